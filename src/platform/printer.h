@@ -1,0 +1,44 @@
+// The printer: the text device LST that the datasheet is written to, and the printer
+// target behind it (KELMORA_PRINTER), which also answers the BIOS status call of INTR.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Bits of the BIOS printer status byte.
+constexpr uint8_t PRN_TIMEOUT = 0x01;
+constexpr uint8_t PRN_IO_ERROR = 0x08;
+constexpr uint8_t PRN_SELECTED = 0x10;
+constexpr uint8_t PRN_OUT_OF_PAPER = 0x20;
+constexpr uint8_t PRN_ACKNOWLEDGE = 0x40;
+constexpr uint8_t PRN_NOT_BUSY = 0x80;
+constexpr uint8_t PRN_READY = PRN_NOT_BUSY | PRN_SELECTED;  // 0x90
+constexpr uint8_t PRN_NOT_READY = PRN_IO_ERROR;             // 0x08
+
+// Where printed bytes go. `write` collects the bytes of one print job; `end_job` hands
+// them to the printer as one job.
+class PrinterTarget {
+  public:
+    virtual ~PrinterTarget() = default;
+    virtual uint8_t status() = 0;
+    virtual void write(std::string_view bytes) = 0;
+    virtual void end_job() = 0;
+};
+
+// Targets the core provides: `file:PATH`, a `/dev/` device, `none`. Returns null for a
+// specification it does not know (the CUPS targets live in their own library).
+std::unique_ptr<PrinterTarget> make_basic_printer_target(const std::string &spec);
+
+// Installs the target behind LST (the platform owns it); with none installed the
+// printer reports PRN_NOT_READY and swallows bytes.
+void set_printer_target(std::unique_ptr<PrinterTarget> target);
+// KELMORA_PRINTER_STATUS: replaces the status the target reports (negative: none).
+void set_printer_status_override(int status);
+uint8_t printer_status();
+
+// LST: the printer text device. Bytes go to the printer unchanged.
+void LST_WRITE(std::string_view BYTES);
+// Ends the page written so far as one print job.
+void LST_FLUSH();

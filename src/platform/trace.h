@@ -1,0 +1,21 @@
+// The trace: one line per observable platform event, in absolute screen pixels, for
+// tests and checks outside the program. Written as the run goes, flushed at every end.
+//
+//   text X Y COLOUR FONT TEXT   line X1 Y1 X2 Y2 COLOUR   circle X Y R COLOUR
+//   clear X1 Y1 X2 Y2           beep HZ MS                delay MS
+//   console TEXT                exit CODE
+//
+// TEXT: bytes 32..126 as they are except `\`, written `\\`; every other byte as \xHH.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Opens the trace file (truncating it); returns false when it cannot be created.
+bool trace_open(const std::string &path);
+bool trace_enabled();
+// Appends one event line; `line` is the event without its line end.
+void trace_event(std::string_view line);
+// The TEXT escaping of the trace format.
+std::string trace_escape(std::string_view bytes);
+void trace_flush();
