@@ -1,0 +1,57 @@
+// Runs the real kelmora program headless as a child process, in a folder of its own,
+// with a key script, and collects what it did: exit code, console output, trace lines
+// and the final screenshot.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A fresh folder under the system's temporary directory, removed with its contents.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    const std::string &path() const { return path_; }
+    std::string file(std::string_view name) const; // path of a file inside
+    void write(std::string_view name, std::string_view bytes) const;
+    std::string read(std::string_view name) const; // empty when missing
+    bool exists(std::string_view name) const;
+
+  private:
+    std::string path_;
+};
+
+struct RunOptions {
+    std::vector<std::string> args;             // parameters after the program name
+    std::string keys;                          // key script text (KELMORA_KEYS)
+    std::string cwd;                           // folder to run in; empty: a fresh one
+    std::map<std::string, std::string> env;    // further environment variables
+    bool screenshot = true;                    // ask for KELMORA_SCREENSHOT
+    int timeout_s = 60;                        // the child is killed after this
+};
+
+struct RunResult {
+    int exit_code = -1; // -1: killed (timeout) or died from a signal
+    std::string out;    // standard output
+    std::string err;    // standard error
+    std::vector<std::string> trace;
+    std::string cwd;             // where it ran (kept until the RunResult goes)
+    std::string screenshot_path; // empty when none was asked for
+
+    bool has(std::string_view line) const;                      // exact trace line present
+    size_t count(std::string_view line) const;                  // how often
+    int index_of(std::string_view line, int from = 0) const;    // -1 when absent
+    int index_of_prefix(std::string_view prefix, int from = 0) const;
+    std::vector<std::string> with_prefix(std::string_view prefix) const;
+
+    // Internal: the temporary folder when the runner made one.
+    std::shared_ptr<TempDir> own_dir;
+};
+
+RunResult run_kelmora(const RunOptions &options);
