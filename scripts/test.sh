@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds KELMORA and runs every test under CTest, with a private
+# CUPS server for the printing tests (when run as root, which cupsd needs here).
+# Usage: scripts/test.sh [BUILD_DIR [extra cmake options...]]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+shift || true
+"$top/scripts/deps.sh" test
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$build"
+
+cups_dir=
+cleanup() { [ -n "$cups_dir" ] && "$top/scripts/cupsd.sh" stop "$cups_dir" || true; }
+trap cleanup EXIT
+if [ "$(id -u)" -eq 0 ] && [ -x "$top/scripts/cupsd.sh" ]; then
+  cups_dir=$(mktemp -d /tmp/kelmora-cups.XXXXXX)
+  eval "$("$top/scripts/cupsd.sh" start "$cups_dir")"
+else
+  echo "Not root: the CUPS tests will be skipped."
+fi
+
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
