@@ -1,0 +1,100 @@
+// The entry point and the start-up sequence, and the three procedures every part uses to
+// end the run or sound an alarm.
+#include "app/kelmora.h"
+
+#include "app/intro.h"
+#include "app/menu.h"
+#include "app/video.h"
+#include "db/current.h"
+#include "db/search.h"
+#include "db/tor.h"
+#include "platform/crt.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "ui/textio.h"
+#include "ui/windows.h"
+
+#include <string>
+
+int16_t GRAPHDRIVER = 0;
+int16_t GRAPHMODE = 0;
+int16_t XVMAX = 0;
+int16_t YVMAX = 0;
+
+void BEEP() {
+    SOUND(400);
+    DELAY(75);
+    NOSOUND();
+}
+
+[[noreturn]] void STOP() {
+    FREEMEM(WIJZER, SIZE);
+    CLOSEGRAPH();
+    HALT(0);
+}
+
+[[noreturn]] void PANIC() {
+    // Kept: the bar image is not released here; the run ends at once anyway.
+    CLOSEGRAPH();
+    HALT(0);
+}
+
+// A graphics image that cannot be registered ends the run in text mode, before anything
+// is drawn, with exit code 1.
+[[noreturn]] static void REGISTRATION_FAILED(const char *CODE) {
+    std::string LINE = "Kelmora melding: ";
+    LINE += CODE;
+    LINE += ", ";
+    LINE += GRAPHERRORMSG(GRAPHRESULT());
+    CONSOLE_WRITELN(LINE);
+    HALT(1);
+}
+
+// The line above the bottom strip, across the whole screen.
+static void SEPARATOR_LINE() {
+    switch (GRAPHDRIVER) {
+    case VGA:
+        SETCOLOR(3);
+        LINE(0, 399, XVMAX, 399);
+        break;
+    case EGA:
+        SETCOLOR(3);
+        LINE(0, 300, XVMAX, 300);
+        break;
+    case HERCMONO:
+        SETCOLOR(15);
+        LINE(0, 300, XVMAX, 300);
+        break;
+    default: break;
+    }
+}
+
+void INIT() {
+    if (REGISTERBGIDRIVER(EGAVGADRIVERPROC) < 0) REGISTRATION_FAILED("CODE 001.");
+    if (REGISTERBGIDRIVER(HERCDRIVERPROC) < 0) REGISTRATION_FAILED("CODE 002.");
+    if (REGISTERBGIFONT(SMALLFONTPROC) < 0) REGISTRATION_FAILED("CODE 003.");
+    DIRECTVIDEO = false;
+    // The result is not examined: every mode VIDEO can choose is built in and always
+    // starts once its driver has been registered.
+    INITGRAPH(GRAPHDRIVER, GRAPHMODE, "");
+    SEPARATOR_LINE();
+    INTRO();
+    SETTEXTSTYLE(DEFAULTFONT, HORIZDIR, 1);
+    SLEN = 0;
+    NOKEY = true;
+    FOUND = false;
+    STOPPEN = false;
+    KDXNAME = "TORREN.KDX";
+    CURWINDOW = 0;
+}
+
+[[noreturn]] void MAIN() {
+    VIDEO();
+    CHECKBREAK = false;
+    INIT();
+    INIT_WIJZER();
+    DISP_MENU();
+    SETVIEWPORT(0, 0, XVMAX, YVMAX, true);
+    MENU();
+    STOP();
+}

@@ -1,0 +1,144 @@
+// The menu bar of seven items along the top of the screen, the selection bar put over
+// one of them with XOR, and the menu loop, the one main loop of the system.
+#include "app/menu.h"
+
+#include "app/kelmora.h"
+#include "db/current.h"
+#include "platform/crt.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "ui/windows.h"
+
+int16_t XM = 1, YM = 1, XMOLD = 1;
+void *WIJZER = nullptr;
+uint16_t SIZE = 0;
+bool STOPPEN = false;
+
+// Where the bar goes on each adapter: the item pitch, the XM from which a right arrow
+// wraps to item 1 (the right edge of item 7 less 5), and where a left arrow on item 1
+// goes (the left edge of item 7 plus 1).
+struct BAR_GEOMETRY {
+    int16_t P, WRAP_RIGHT, WRAP_LEFT;
+};
+
+static BAR_GEOMETRY BAR() {
+    if (GRAPHDRIVER == HERCMONO) return {99, 688, 595};
+    return {88, 611, 529};
+}
+
+static uint16_t BAR_COLOUR() {
+    return GRAPHDRIVER == HERCMONO ? 15 : 14;
+}
+
+// The bar image put with XOR at (XB, YB) of the current viewport. Without an image (the
+// block could not be allocated) the menu works all the same, only without the bar.
+static void PUT_WIJZER(int16_t XB, int16_t YB) {
+    if (WIJZER != nullptr) PUTIMAGE(XB, YB, WIJZER, XORPUT);
+}
+
+void INIT_WIJZER() {
+    const int16_t P = BAR().P;
+    const uint16_t C = BAR_COLOUR();
+    SETCOLOR(C);
+    SETVIEWPORT(0, 0, 108, 15, true);
+    LINE(0, 0, static_cast<int16_t>(P - 2), 0);
+    LINE(static_cast<int16_t>(P - 2), 0, static_cast<int16_t>(P - 2), 13);
+    LINE(static_cast<int16_t>(P - 2), 13, 0, 13);
+    LINE(0, 13, 0, 0);
+    SETFILLSTYLE(SOLIDFILL, C);
+    FLOODFILL(5, 5, C);
+    SIZE = IMAGESIZE(0, 0, static_cast<int16_t>(P - 2), 18);
+    GETMEM(WIJZER, SIZE);
+    if (WIJZER != nullptr) GETIMAGE(0, 0, static_cast<int16_t>(P - 2), 13, WIJZER, SIZE);
+    XM = 1;
+    YM = 1;
+    XMOLD = XM;
+    // The corner is still empty at this point of the start-up, so this leaves the screen
+    // as it was.
+    PUT_WIJZER(0, 0);
+}
+
+void DISP_MENU() {
+    for (int16_t N = 12; N <= 18; ++N) USEWINDOW(N);
+}
+
+void MOVE_WIJZER() {
+    PUT_WIJZER(XMOLD, YM);
+    PUT_WIJZER(XM, YM);
+}
+
+int16_t COMMANDCODE() {
+    for (int16_t K = 1; K <= 7; ++K) {
+        const WIN &W = WINDOW[11 + K];
+        if (W.X1 < XM && XM < W.X2 && W.Y1 < YM && YM < W.Y2) return K;
+    }
+    return 0; // the bar inside no item: no command
+}
+
+// The command of item K for EXECUTE_COMMAND and the hot keys. Items 2 to 6 need a
+// selected transistor and are refused with one beep while there is none.
+static void RUN_ITEM(int16_t K) {
+    if (K >= 2 && K <= 6 && NOKEY) {
+        BEEP();
+        return;
+    }
+    // Items 1 to 6 run the search, the record and equivalent commands and the datasheet;
+    // each gets its call here when its part is built.
+    switch (K) {
+    case 1: break;
+    case 2: break;
+    case 3: break;
+    case 4: break;
+    case 5: break;
+    case 6: break;
+    case 7: STOPPEN = true; break;
+    default: break;
+    }
+}
+
+void EXECUTE_COMMAND() {
+    RUN_ITEM(COMMANDCODE());
+}
+
+// The bar to item K, then its command.
+static void HOT_KEY(int16_t K) {
+    XMOLD = XM;
+    XM = static_cast<int16_t>(1 + BAR().P * (K - 1));
+    MOVE_WIJZER();
+    RUN_ITEM(K);
+}
+
+void MENU() {
+    const BAR_GEOMETRY G = BAR();
+    PUT_WIJZER(XMOLD, YM);
+    while (!STOPPEN) {
+        uint8_t CH = READKEY();
+        if (CH >= 'a' && CH <= 'z') CH = static_cast<uint8_t>(CH - 'a' + 'A');
+        switch (CH) {
+        case 0: {
+            const uint8_t SCAN = READKEY();
+            if (SCAN == 77) {
+                XMOLD = XM;
+                XM = XM + G.P >= G.WRAP_RIGHT ? 1 : static_cast<int16_t>(XM + G.P);
+                MOVE_WIJZER();
+            } else if (SCAN == 75) {
+                XMOLD = XM;
+                XM = XM <= 1 ? G.WRAP_LEFT : static_cast<int16_t>(XM - G.P);
+                MOVE_WIJZER();
+            }
+            break;
+        }
+        case 13: EXECUTE_COMMAND(); break;
+        case 'Z': HOT_KEY(1); break;
+        case 'T': HOT_KEY(2); break;
+        case '1': HOT_KEY(3); break;
+        case '2': HOT_KEY(4); break;
+        case 'H': HOT_KEY(5); break;
+        case 'P': HOT_KEY(6); break;
+        // Kept: "E" ends at once, without moving the bar and without asking.
+        case 'E': STOPPEN = true; break;
+        default: break;
+        }
+        SETVIEWPORT(0, 0, XVMAX, YVMAX, true);
+    }
+}
