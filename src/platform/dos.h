@@ -43,9 +43,13 @@ void FINDFIRST(std::string_view PATH, uint8_t ATTR, SEARCHREC &S);
 // ---- I/O result ---------------------------------------------------------------------
 
 constexpr int16_t IO_FILE_NOT_FOUND = 2;
+constexpr int16_t IO_PATH_NOT_FOUND = 3;
+constexpr int16_t IO_TOO_MANY_FILES = 4;
 constexpr int16_t IO_ACCESS_DENIED = 5;
 constexpr int16_t IO_FILE_NOT_OPEN = 103;
-constexpr int16_t IO_READ_ERROR = 100;  // a read that failed or came back short
+constexpr int16_t IO_NOT_FOR_INPUT = 104;  // a text file opened for writing was read
+constexpr int16_t IO_NOT_FOR_OUTPUT = 105; // a text file opened for reading was written
+constexpr int16_t IO_READ_ERROR = 100;     // a read that failed or came back short
 constexpr int16_t IO_WRITE_ERROR = 101;
 constexpr int16_t IO_BAD_NUMBER = 106; // a text-file number that is no valid number
 // The result of the last file operation (0 = success); reading it resets it to 0.
@@ -58,8 +62,8 @@ int16_t IORESULT();
 struct RECFILE {
     int handle = -1;
     uint16_t RECSIZE = 0;
-    int32_t RECORDS = 0;  // whole records at the time of RESET
-    int32_t POS = 0;      // the record the next READ reads
+    int32_t RECORDS = 0; // whole records at the time of RESET
+    int32_t POS = 0;     // the record the next READ reads
     STRING NAME;
 };
 void ASSIGN(RECFILE &F, std::string_view NAME);

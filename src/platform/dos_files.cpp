@@ -1,0 +1,474 @@
+// Record and text files, directory look-up and whole-file replacement, over POSIX file
+// descriptors. Failures never stop anything: each operation leaves its I/O result, which
+// the caller asks for with IORESULT right after it.
+
+#include "platform/dos.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int16_t DOSERROR = 0;
+
+namespace {
+
+int16_t io_result = 0;
+
+constexpr int CTRL_Z = 26;
+constexpr int CR = 13;
+constexpr int LF = 10;
+
+// The DOS error for a failed open or look-up.
+int16_t dos_error_of(int err) {
+    switch (err) {
+    case ENOENT: return IO_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return IO_PATH_NOT_FOUND;
+    case EMFILE:
+    case ENFILE: return IO_TOO_MANY_FILES;
+    default: return IO_ACCESS_DENIED;
+    }
+}
+
+// A name as the file system takes it; false when it can name no file at all (a NUL
+// byte inside would silently cut it short).
+bool file_name(std::string_view name, std::string &out) {
+    if (name.find('\0') != std::string_view::npos) return false;
+    out.assign(name);
+    return true;
+}
+
+// A name too long to be kept whole is kept as one that opens nothing, rather than cut
+// into the name of some other file.
+STRING kept_name(std::string_view name) {
+    if (name.size() > 255) return STRING(std::string_view("\0", 1));
+    return STRING(name);
+}
+
+// Opens NAME for reading; -1 with the I/O result set when that fails. A directory
+// cannot be read as a file, as under DOS.
+int open_for_reading(const STRING &name) {
+    std::string path;
+    if (!file_name(name.view(), path)) {
+        io_result = IO_FILE_NOT_FOUND;
+        return -1;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        io_result = dos_error_of(errno);
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        io_result = IO_ACCESS_DENIED;
+        return -1;
+    }
+    return fd;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    const char *p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// ---- Text file reading: one byte of look-ahead over the buffer ----------------------
+
+// The next byte without taking it; -1 at the end of the file. Ctrl-Z is the end: once
+// seen, nothing after it is ever read.
+int peek(TEXTFILE &F) {
+    if (F.at_end) return -1;
+    if (F.buf_pos >= F.buf_len) {
+        ssize_t n;
+        do {
+            n = ::read(F.handle, F.buf, sizeof F.buf);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            if (n < 0) io_result = IO_READ_ERROR;
+            F.at_end = true;
+            F.buf_len = F.buf_pos = 0;
+            return -1;
+        }
+        F.buf_len = static_cast<int>(n);
+        F.buf_pos = 0;
+    }
+    int c = F.buf[F.buf_pos];
+    if (c == CTRL_Z) {
+        F.at_end = true;
+        return -1;
+    }
+    return c;
+}
+
+void take(TEXTFILE &F) {
+    ++F.buf_pos;
+}
+
+bool readable(TEXTFILE &F) {
+    if (F.handle < 0) {
+        io_result = IO_FILE_NOT_OPEN;
+        return false;
+    }
+    if (F.writing) {
+        io_result = IO_NOT_FOR_INPUT;
+        return false;
+    }
+    return true;
+}
+
+// Reads up to the line end; takes the line end too when `past_end` is set. CR ends a
+// line, and an LF right after it belongs to that line end; an LF alone is data.
+void read_line(TEXTFILE &F, STRING &S, bool past_end) {
+    S = "";
+    int c;
+    while ((c = peek(F)) >= 0) {
+        if (c == CR) {
+            if (past_end) {
+                take(F);
+                if (peek(F) == LF) take(F);
+            }
+            return;
+        }
+        // A read into a full text stops there (the rest waits for the next read); a
+        // READLN skips what does not fit.
+        if (S.length() == 255 && !past_end) return;
+        take(F);
+        if (S.length() < 255) S += static_cast<char>(c);
+    }
+}
+
+void skip_line(TEXTFILE &F) {
+    STRING rest;
+    read_line(F, rest, true);
+}
+
+int hex_digit(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// An optional sign, then decimal digits or $ and hexadecimal digits, within the 16-bit
+// signed range. Fed one character at a time, so that a run of any length costs nothing.
+struct NumberReader {
+    int chars = 0;
+    bool negative = false;
+    bool hex = false;
+    int digits = 0;
+    long value = 0;
+    bool bad = false;
+
+    void feed(int c) {
+        int n = chars++;
+        if (bad) return;
+        if (n == 0 && (c == '+' || c == '-')) {
+            negative = c == '-';
+            return;
+        }
+        if (digits == 0 && !hex && c == '$' && (n == 0 || n == 1)) {
+            hex = true;
+            return;
+        }
+        int d = hex ? hex_digit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (d < 0) {
+            bad = true;
+            return;
+        }
+        ++digits;
+        value = value * (hex ? 16 : 10) + d;
+        if (value > 32768) bad = true; // out of range either way
+    }
+
+    bool result(int16_t &out) const {
+        if (bad || digits == 0) return false;
+        long v = negative ? -value : value;
+        if (v < -32768 || v > 32767) return false;
+        out = static_cast<int16_t>(v);
+        return true;
+    }
+};
+
+void read_number(TEXTFILE &F, int16_t &N) {
+    int c;
+    while ((c = peek(F)) >= 0 && c <= 32) take(F);
+    if (c < 0) {
+        N = 0; // a number missing at the very end reads as 0, without an error
+        return;
+    }
+    NumberReader number;
+    while ((c = peek(F)) > 32) {
+        take(F);
+        number.feed(c);
+    }
+    if (io_result != 0) return; // the read itself failed
+    if (!number.result(N)) {
+        N = 0;
+        io_result = IO_BAD_NUMBER;
+    }
+}
+
+} // namespace
+
+int16_t IORESULT() {
+    int16_t r = io_result;
+    io_result = 0;
+    return r;
+}
+
+// ---- Directory look-up ----------------------------------------------------------------
+
+void FINDFIRST(std::string_view PATH, uint8_t ATTR, SEARCHREC &S) {
+    std::string path;
+    if (!file_name(PATH, path) || path.empty()) {
+        DOSERROR = 3;
+        return;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        DOSERROR = errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP ? 3 : 18;
+        return;
+    }
+    // As under DOS, directories count only when the attribute asks for them.
+    if (S_ISDIR(st.st_mode) && !(ATTR & 0x10)) {
+        DOSERROR = 18;
+        return;
+    }
+    uint8_t attr = S_ISDIR(st.st_mode) ? 0x10 : 0x20;
+    if (!(st.st_mode & S_IWUSR)) attr |= 0x01;
+    S.ATTR = attr;
+    S.SIZE = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+    size_t slash = path.find_last_of('/');
+    S.NAME = slash == std::string::npos ? path : path.substr(slash + 1);
+    DOSERROR = 0;
+}
+
+// ---- Record files -------------------------------------------------------------------
+
+void ASSIGN(RECFILE &F, std::string_view NAME) {
+    if (F.handle >= 0) ::close(F.handle);
+    F = RECFILE();
+    F.NAME = kept_name(NAME);
+}
+
+void RESET(RECFILE &F, uint16_t RECSIZE) {
+    io_result = 0;
+    if (F.handle >= 0) ::close(F.handle);
+    F.handle = -1;
+    F.RECSIZE = RECSIZE;
+    F.RECORDS = 0;
+    F.POS = 0;
+    int fd = open_for_reading(F.NAME);
+    if (fd < 0) return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        io_result = IO_READ_ERROR;
+        return;
+    }
+    F.handle = fd;
+    if (RECSIZE > 0) {
+        long long records = static_cast<long long>(st.st_size) / RECSIZE;
+        F.RECORDS = records > INT32_MAX ? INT32_MAX : static_cast<int32_t>(records);
+    }
+}
+
+int32_t FILESIZE(const RECFILE &F) {
+    if (F.handle < 0) {
+        io_result = IO_FILE_NOT_OPEN;
+        return 0;
+    }
+    io_result = 0;
+    return F.RECORDS;
+}
+
+void SEEK(RECFILE &F, int32_t N) {
+    if (F.handle < 0) {
+        io_result = IO_FILE_NOT_OPEN;
+        return;
+    }
+    if (N < 0) {
+        io_result = IO_READ_ERROR;
+        return;
+    }
+    io_result = 0;
+    F.POS = N;
+}
+
+void READ_REC(RECFILE &F, void *REC) {
+    if (F.handle < 0) {
+        io_result = IO_FILE_NOT_OPEN;
+        return;
+    }
+    io_result = 0;
+    // Positioned reads of one record: the file is never loaded, and its length is
+    // whatever it is now, not what it was at RESET.
+    auto *dest = static_cast<char *>(REC);
+    size_t want = F.RECSIZE;
+    size_t got = 0;
+    off_t offset = static_cast<off_t>(F.POS) * F.RECSIZE;
+    while (got < want) {
+        ssize_t n = ::pread(F.handle, dest + got, want - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (got < want) {
+        io_result = IO_READ_ERROR;
+        return;
+    }
+    if (F.POS < INT32_MAX) ++F.POS;
+}
+
+void CLOSE(RECFILE &F) {
+    if (F.handle < 0) {
+        io_result = IO_FILE_NOT_OPEN;
+        return;
+    }
+    io_result = ::close(F.handle) == 0 ? 0 : IO_READ_ERROR;
+    F.handle = -1;
+}
+
+// ---- Text files ---------------------------------------------------------------------
+
+void ASSIGN(TEXTFILE &F, std::string_view NAME) {
+    if (F.handle >= 0) ::close(F.handle);
+    F.handle = -1;
+    F.writing = false;
+    F.buf_len = F.buf_pos = 0;
+    F.at_end = false;
+    F.NAME = kept_name(NAME);
+}
+
+void RESET(TEXTFILE &F) {
+    io_result = 0;
+    if (F.handle >= 0) ::close(F.handle);
+    F.handle = open_for_reading(F.NAME);
+    F.writing = false;
+    F.buf_len = F.buf_pos = 0;
+    F.at_end = false;
+}
+
+void REWRITE(TEXTFILE &F) {
+    io_result = 0;
+    if (F.handle >= 0) ::close(F.handle);
+    F.handle = -1;
+    F.writing = true;
+    F.buf_len = F.buf_pos = 0;
+    F.at_end = false;
+    std::string path;
+    if (!file_name(F.NAME.view(), path)) {
+        io_result = IO_FILE_NOT_FOUND;
+        return;
+    }
+    F.handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (F.handle < 0) io_result = dos_error_of(errno);
+}
+
+void READLN(TEXTFILE &F, STRING &S) {
+    io_result = 0;
+    S = "";
+    if (readable(F)) read_line(F, S, true);
+}
+
+void READ_TEXT(TEXTFILE &F, STRING &S) {
+    io_result = 0;
+    S = "";
+    if (readable(F)) read_line(F, S, false);
+}
+
+void READ_INT(TEXTFILE &F, int16_t &N) {
+    io_result = 0;
+    if (readable(F)) read_number(F, N);
+}
+
+void READLN_INT(TEXTFILE &F, int16_t &N) {
+    io_result = 0;
+    if (!readable(F)) return;
+    read_number(F, N);
+    int16_t number_result = io_result;
+    skip_line(F);
+    if (number_result != 0) io_result = number_result;
+}
+
+bool TEXT_EOF(TEXTFILE &F) {
+    io_result = 0;
+    if (!readable(F)) return true;
+    return peek(F) < 0;
+}
+
+void WRITE(TEXTFILE &F, std::string_view S) {
+    io_result = 0;
+    if (F.handle < 0) {
+        io_result = IO_FILE_NOT_OPEN;
+        return;
+    }
+    if (!F.writing) {
+        io_result = IO_NOT_FOR_OUTPUT;
+        return;
+    }
+    if (!write_all(F.handle, S)) io_result = IO_WRITE_ERROR;
+}
+
+void CLOSE(TEXTFILE &F) {
+    if (F.handle < 0) {
+        io_result = IO_FILE_NOT_OPEN;
+        return;
+    }
+    int r = ::close(F.handle);
+    io_result = r == 0 ? 0 : (F.writing ? IO_WRITE_ERROR : IO_READ_ERROR);
+    F.handle = -1;
+    F.buf_len = F.buf_pos = 0;
+    F.at_end = false;
+}
+
+// ---- Whole-file replacement -----------------------------------------------------------
+
+bool REPLACE_FILE(std::string_view NAME, std::string_view BYTES) {
+    std::string path;
+    if (!file_name(NAME, path) || path.empty()) return false;
+    struct stat old;
+    bool had_old = ::stat(path.c_str(), &old) == 0;
+    if (had_old && !S_ISREG(old.st_mode)) return false;
+
+    // Beside the file, so that the rename stays within one file system.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = write_all(fd, BYTES);
+    if (ok && had_old) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (ok) ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself last; a failure here leaves the new content in place.
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
