@@ -1,0 +1,144 @@
+// The printer behind LST and the BIOS status call: the installed target, the status
+// override for tests, and the targets that need nothing beyond the kernel (a file, a
+// printer device, no printer).
+
+#include "platform/printer.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+std::unique_ptr<PrinterTarget> installed;
+int status_override = -1;
+
+bool write_all(int fd, std::string_view bytes) {
+    const char *p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+class NoPrinter final : public PrinterTarget {
+  public:
+    uint8_t status() override { return PRN_NOT_READY; }
+    void write(std::string_view) override {}
+    void end_job() override {}
+};
+
+// Collects a job's bytes; the job reaches the target in one piece when it ends, so a
+// job is never interleaved with another writer's.
+class BufferedTarget : public PrinterTarget {
+  public:
+    void write(std::string_view bytes) override { job_.append(bytes); }
+    void end_job() override {
+        if (!job_.empty()) deliver(job_);
+        job_.clear();
+    }
+
+  protected:
+    virtual void deliver(const std::string &job) = 0;
+
+  private:
+    std::string job_;
+};
+
+class FilePrinter final : public BufferedTarget {
+  public:
+    explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+
+    uint8_t status() override {
+        // Asking must not leave a file behind: one made only to try is removed again.
+        int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) ::unlink(path_.c_str());
+        }
+        if (fd < 0) return PRN_NOT_READY;
+        ::close(fd);
+        return PRN_READY;
+    }
+
+  protected:
+    // Errors while printing are not reported to the system (its LST writes never fail).
+    void deliver(const std::string &job) override {
+        int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return;
+        write_all(fd, job);
+        ::close(fd);
+    }
+
+  private:
+    std::string path_;
+};
+
+class DevicePrinter final : public BufferedTarget {
+  public:
+    explicit DevicePrinter(std::string path) : path_(std::move(path)) {}
+
+    uint8_t status() override {
+        // Non-blocking, so that a printer that is off cannot hang the status call.
+        int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return PRN_NOT_READY;
+        int raw = 0;
+        uint8_t bios = PRN_READY;
+        // The port's status lines: nERROR (bit 3) and nACK (bit 6) are active low,
+        // which the BIOS turns into "I/O error" and "acknowledge" set when active.
+        if (::ioctl(fd, LPGETSTATUS, &raw) == 0) bios = static_cast<uint8_t>((raw & 0xF8) ^ 0x48);
+        ::close(fd);
+        return bios;
+    }
+
+  protected:
+    void deliver(const std::string &job) override {
+        int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        write_all(fd, job);
+        ::close(fd);
+    }
+
+  private:
+    std::string path_;
+};
+
+} // namespace
+
+std::unique_ptr<PrinterTarget> make_basic_printer_target(const std::string &spec) {
+    if (spec.find('\0') != std::string::npos) return nullptr;
+    if (spec == "none") return std::make_unique<NoPrinter>();
+    if (spec.rfind("file:", 0) == 0 && spec.size() > 5)
+        return std::make_unique<FilePrinter>(spec.substr(5));
+    if (spec.rfind("/dev/", 0) == 0) return std::make_unique<DevicePrinter>(spec);
+    return nullptr;
+}
+
+void set_printer_target(std::unique_ptr<PrinterTarget> target) {
+    installed = std::move(target);
+}
+
+void set_printer_status_override(int status) {
+    status_override = status;
+}
+
+uint8_t printer_status() {
+    if (status_override >= 0) return static_cast<uint8_t>(status_override & 0xFF);
+    return installed ? installed->status() : PRN_NOT_READY;
+}
+
+void LST_WRITE(std::string_view BYTES) {
+    if (installed) installed->write(BYTES);
+}
+
+void LST_FLUSH() {
+    if (installed) installed->end_job();
+}

@@ -1,0 +1,126 @@
+// The printer status as the BIOS call reports it, per target and with the override, and
+// the bytes of a job reaching a file target only when the job ends.
+
+#include "platform/dos.h"
+#include "platform/printer.h"
+
+#include "support/kelmora_run.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+uint8_t bios_status() {
+    REGISTERS r;
+    r.AX = 0x0200;
+    r.DX = 0;
+    INTR(0x17, r);
+    return r.AH();
+}
+
+class PrinterTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    void TearDown() override {
+        set_printer_status_override(-1);
+        set_printer_target(nullptr);
+    }
+};
+
+TEST_F(PrinterTest, StatusPerTarget) {
+    ::mkdir(dir.file("folder").c_str(), 0755);
+    struct Case {
+        std::string spec;
+        int override_status;
+        uint8_t status;
+    } cases[] = {
+        {"none", -1, 0x08},
+        {"file:" + dir.file("out.prn"), -1, 0x90},
+        {"file:" + dir.file("missing/out.prn"), -1, 0x08},
+        {"file:" + dir.file("folder"), -1, 0x08},
+        {"/dev/null", -1, 0x90}, // no port status there: it opens, so it is ready
+        {"/dev/kelmora-no-such-device", -1, 0x08},
+        {"none", 0x90, 0x90},
+        {"none", 0xD0, 0xD0},
+        {"file:" + dir.file("out.prn"), 0x98, 0x98},
+        {"file:" + dir.file("out.prn"), 0x00, 0x00},
+    };
+    for (const Case &c : cases) {
+        auto target = make_basic_printer_target(c.spec);
+        ASSERT_TRUE(target) << c.spec;
+        set_printer_target(std::move(target));
+        set_printer_status_override(c.override_status);
+        EXPECT_EQ(bios_status(), c.status) << c.spec << " override " << c.override_status;
+        EXPECT_EQ(printer_status(), c.status) << c.spec;
+    }
+    // Asking a file target for its status does not create the file.
+    EXPECT_FALSE(dir.exists("out.prn"));
+
+    set_printer_target(nullptr);
+    set_printer_status_override(-1);
+    EXPECT_EQ(bios_status(), PRN_NOT_READY);
+}
+
+TEST_F(PrinterTest, OtherInterruptCallsChangeNothing) {
+    set_printer_target(make_basic_printer_target("/dev/null"));
+    struct Case {
+        uint8_t intno;
+        uint16_t ax, dx;
+    } cases[] = {
+        {0x17, 0x0100, 0}, // initialise printer
+        {0x17, 0x0000, 0}, // print a character
+        {0x17, 0x0200, 1}, // LPT2
+        {0x10, 0x0200, 0}, {0x16, 0x0255, 0},
+    };
+    for (const Case &c : cases) {
+        REGISTERS r;
+        r.AX = c.ax;
+        r.BX = 0x1111;
+        r.CX = 0x2222;
+        r.DX = c.dx;
+        INTR(c.intno, r);
+        EXPECT_EQ(r.AX, c.ax) << int(c.intno) << " " << c.ax;
+        EXPECT_EQ(r.BX, 0x1111);
+        EXPECT_EQ(r.CX, 0x2222);
+        EXPECT_EQ(r.DX, c.dx);
+    }
+    // The status call sets AH only.
+    REGISTERS r;
+    r.AX = 0x0255;
+    r.BX = 7;
+    INTR(0x17, r);
+    EXPECT_EQ(r.AX, 0x9055);
+    EXPECT_EQ(r.BX, 7);
+}
+
+TEST_F(PrinterTest, FileTargetGetsEachJobWhenItEnds) {
+    set_printer_target(make_basic_printer_target("file:" + dir.file("out.prn")));
+    LST_WRITE("-----\r\n");
+    LST_WRITE(std::string("a\0b\x0c\r\n", 6));
+    EXPECT_FALSE(dir.exists("out.prn"));
+    LST_FLUSH();
+    EXPECT_EQ(dir.read("out.prn"), std::string("-----\r\na\0b\x0c\r\n", 13));
+    LST_WRITE("page 2\x0c\r\n");
+    LST_FLUSH();
+    LST_FLUSH(); // an empty job adds nothing
+    EXPECT_EQ(dir.read("out.prn"), std::string("-----\r\na\0b\x0c\r\npage 2\x0c\r\n", 22));
+
+    // The override changes the status only; the bytes still go to the target.
+    set_printer_status_override(0x90);
+    LST_WRITE("x");
+    LST_FLUSH();
+    EXPECT_EQ(dir.read("out.prn").back(), 'x');
+}
+
+TEST_F(PrinterTest, UnknownSpecsAreNotBasicTargets) {
+    for (const char *spec : {"", "cups", "cups:Q", "cups-raw", "cups-raw:Q", "file:", "lpt1",
+                             "/tmp/x", "None", "dev/null"})
+        EXPECT_FALSE(make_basic_printer_target(spec)) << spec;
+    // Without a target, printing swallows the bytes.
+    LST_WRITE("lost");
+    LST_FLUSH();
+}
+
+} // namespace
