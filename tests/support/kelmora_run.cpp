@@ -1,0 +1,268 @@
+// Runs the program as a child process, the way a user (or a check outside the project)
+// does: its own folder, its own environment, a key script in a file, and a hard time
+// limit so that a program waiting forever fails the test instead of hanging it.
+
+#include "kelmora_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+// ---- TempDir ------------------------------------------------------------------------
+
+TempDir::TempDir() {
+    const char *base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kelmora-test.XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) {
+        ADD_FAILURE() << "mkdtemp " << pattern << ": " << std::strerror(errno);
+        return;
+    }
+    path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::file(std::string_view name) const {
+    return path_ + "/" + std::string(name);
+}
+
+void TempDir::write(std::string_view name, std::string_view bytes) const {
+    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) ADD_FAILURE() << "could not write " << file(name);
+}
+
+std::string TempDir::read(std::string_view name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    if (!in) return "";
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool TempDir::exists(std::string_view name) const {
+    std::error_code ec;
+    return std::filesystem::exists(file(name), ec);
+}
+
+// ---- RunResult ----------------------------------------------------------------------
+
+bool RunResult::has(std::string_view line) const {
+    return index_of(line) >= 0;
+}
+
+size_t RunResult::count(std::string_view line) const {
+    size_t n = 0;
+    for (const std::string &l : trace)
+        if (l == line) ++n;
+    return n;
+}
+
+int RunResult::index_of(std::string_view line, int from) const {
+    for (size_t i = from < 0 ? 0 : static_cast<size_t>(from); i < trace.size(); ++i)
+        if (trace[i] == line) return static_cast<int>(i);
+    return -1;
+}
+
+int RunResult::index_of_prefix(std::string_view prefix, int from) const {
+    for (size_t i = from < 0 ? 0 : static_cast<size_t>(from); i < trace.size(); ++i)
+        if (std::string_view(trace[i]).substr(0, prefix.size()) == prefix)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<std::string> RunResult::with_prefix(std::string_view prefix) const {
+    std::vector<std::string> out;
+    for (const std::string &l : trace)
+        if (std::string_view(l).substr(0, prefix.size()) == prefix) out.push_back(l);
+    return out;
+}
+
+// ---- run_kelmora --------------------------------------------------------------------
+
+namespace {
+
+// Files the runner puts into the run folder; named so that they cannot be mistaken for
+// the program's own files.
+constexpr const char *KEYS_FILE = "_run_keys.txt";
+constexpr const char *TRACE_FILE = "_run_trace.txt";
+constexpr const char *SHOT_FILE = "_run_screen.png";
+
+std::vector<std::string> split_lines(const std::string &text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The child's environment: ours without any KELMORA_ setting of the developer's shell,
+// so that a run depends only on what the test asks for.
+std::vector<std::string> child_environment(const std::map<std::string, std::string> &set) {
+    std::vector<std::string> env;
+    for (char **e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        std::string_view name = entry.substr(0, entry.find('='));
+        if (name.substr(0, 8) == "KELMORA_" || set.count(std::string(name))) continue;
+        env.emplace_back(entry);
+    }
+    for (const auto &[name, value] : set) env.push_back(name + "=" + value);
+    return env;
+}
+
+std::vector<char *> c_strings(std::vector<std::string> &v) {
+    std::vector<char *> out;
+    for (std::string &s : v) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+} // namespace
+
+RunResult run_kelmora(const RunOptions &options) {
+    RunResult result;
+    std::string bin = KELMORA_BIN;
+    if (bin.empty()) {
+        ADD_FAILURE() << "the kelmora program is not built";
+        return result;
+    }
+    if (options.cwd.empty()) {
+        result.own_dir = std::make_shared<TempDir>();
+        result.cwd = result.own_dir->path();
+    } else {
+        result.cwd = options.cwd;
+    }
+    const std::string keys_path = result.cwd + "/" + KEYS_FILE;
+    const std::string trace_path = result.cwd + "/" + TRACE_FILE;
+    {
+        std::ofstream keys(keys_path, std::ios::binary | std::ios::trunc);
+        keys << options.keys;
+        if (!keys) {
+            ADD_FAILURE() << "could not write the key script " << keys_path;
+            return result;
+        }
+    }
+    std::remove(trace_path.c_str());
+
+    std::map<std::string, std::string> set = {
+        {"KELMORA_DISPLAY", "headless"},
+        {"KELMORA_KEYS", keys_path},
+        {"KELMORA_TRACE", trace_path},
+    };
+    if (options.screenshot) {
+        result.screenshot_path = result.cwd + "/" + SHOT_FILE;
+        std::remove(result.screenshot_path.c_str());
+        set["KELMORA_SCREENSHOT"] = result.screenshot_path;
+    }
+    for (const auto &[name, value] : options.env) set[name] = value;
+
+    std::vector<std::string> env = child_environment(set);
+    std::vector<std::string> argv_s = {bin};
+    argv_s.insert(argv_s.end(), options.args.begin(), options.args.end());
+    std::vector<char *> envp = c_strings(env);
+    std::vector<char *> argv = c_strings(argv_s);
+
+    int out_pipe[2], err_pipe[2];
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return result;
+    }
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return result;
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls from here on.
+        int devnull = ::open("/dev/null", O_RDONLY);
+        if (devnull >= 0) ::dup2(devnull, 0);
+        ::dup2(out_pipe[1], 1);
+        ::dup2(err_pipe[1], 2);
+        if (::chdir(result.cwd.c_str()) != 0) {
+            const char msg[] = "run_kelmora: cannot enter the run folder\n";
+            (void)!::write(2, msg, sizeof msg - 1);
+            ::_exit(126);
+        }
+        ::execve(argv[0], argv.data(), envp.data());
+        const char msg[] = "run_kelmora: cannot start the program\n";
+        (void)!::write(2, msg, sizeof msg - 1);
+        ::_exit(127);
+    }
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+
+    // Read both outputs as they come (a full pipe would stall the child) until both end
+    // or the time is up.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_s);
+    bool timed_out = false;
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    std::string *sinks[2] = {&result.out, &result.err};
+    int open_count = 2;
+    while (open_count > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timed_out = true;
+            break;
+        }
+        int r = ::poll(fds, 2, static_cast<int>(left.count()));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[4096];
+            ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_count;
+            }
+        }
+    }
+    if (timed_out) {
+        ::kill(pid, SIGKILL);
+        ADD_FAILURE() << "kelmora did not end within " << options.timeout_s << " s";
+    }
+    for (pollfd &p : fds)
+        if (p.fd >= 0) ::close(p.fd);
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exit_code = !timed_out && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+
+    std::ifstream trace(trace_path, std::ios::binary);
+    if (trace) {
+        std::ostringstream s;
+        s << trace.rdbuf();
+        result.trace = split_lines(s.str());
+    }
+    return result;
+}
