@@ -2,10 +2,13 @@
 // end the run or sound an alarm.
 #include "app/kelmora.h"
 
+#include "app/filerr.h"
 #include "app/intro.h"
 #include "app/menu.h"
 #include "app/video.h"
+#include "applications/toepas.h"
 #include "db/current.h"
+#include "db/display.h"
 #include "db/search.h"
 #include "db/tor.h"
 #include "platform/crt.h"
@@ -86,6 +89,7 @@ void INIT() {
     STOPPEN = false;
     KDXNAME = "TORREN.KDX";
     CURWINDOW = 0;
+    INIT_TOEPAS();
 }
 
 [[noreturn]] void MAIN() {
@@ -93,7 +97,11 @@ void INIT() {
     CHECKBREAK = false;
     INIT();
     INIT_WIJZER();
+    OPENTORFILE();
+    if (IORESULT() != 0) FILERR(1);
     DISP_MENU();
+    DISP_STATUS();
+    FS = static_cast<int16_t>(FILESIZE(TORFILE));
     SETVIEWPORT(0, 0, XVMAX, YVMAX, true);
     MENU();
     STOP();
