@@ -1,0 +1,268 @@
+// The window backend. Drawing happens in the core's framebuffer; this only shows it, and
+// only when it changed or the window needs repainting. Every wait blocks in SDL's event
+// wait, so a program waiting for a key uses no processor time.
+#include "platform/sdl/sdl_backend.h"
+
+#include "platform/dos.h"
+#include "platform/framebuffer.h"
+#include "platform/sdl/sdl_map.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+namespace {
+
+constexpr const char *WINDOW_TITLE = "KELMORA v2.25";
+// Room kept free around a new window for its frame and the desktop's panels.
+constexpr int DECORATION_W_PX = 0;
+constexpr int DECORATION_H_PX = 64;
+constexpr int AUDIO_RATE_HZ = 22050;
+constexpr int16_t TONE_AMPLITUDE = 6000;
+
+class SdlBackend final : public Backend {
+  public:
+    ~SdlBackend() override { shutdown(); }
+
+    void open_screen() override {
+        init_video();
+        if (window_) return;
+        const Framebuffer &fb = framebuffer();
+        SDL_Rect room{0, 0, 640, 480};
+        if (SDL_GetDisplayUsableBounds(0, &room) != 0) SDL_GetDisplayBounds(0, &room);
+        const WindowSize size =
+            initial_window_size(fb.width_px, room.w - DECORATION_W_PX, room.h - DECORATION_H_PX);
+        window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   size.w, size.h, SDL_WINDOW_RESIZABLE);
+        if (!window_) no_window(SDL_GetError());
+        SDL_SetWindowMinimumSize(window_, 320, 240);
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) no_window(SDL_GetError());
+        SDL_StartTextInput();
+        stale_ = true;
+    }
+
+    void close_screen() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        texture_w_ = texture_h_ = 0;
+    }
+
+    uint8_t read_key() override {
+        // Keys come only from a window; one that is asked for outside graphics gets one.
+        if (!window_) open_screen();
+        present();
+        while (keys_.empty()) {
+            SDL_Event event;
+            if (SDL_WaitEvent(&event)) {
+                handle(event);
+            } else {
+                SDL_Delay(10); // an SDL failure must not turn into a busy loop
+            }
+            present();
+        }
+        const uint8_t key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
+
+    void sound(unsigned freq_hz) override {
+        init_audio();
+        if (!audio_) return;
+        tone_hz_.store(freq_hz);
+        SDL_PauseAudioDevice(audio_, 0);
+    }
+
+    void nosound() override { tone_hz_.store(0); }
+
+    void delay(unsigned delay_ms) override {
+        if (!window_) {
+            SDL_Delay(delay_ms);
+            return;
+        }
+        // What was drawn before the wait is to be seen during it.
+        present();
+        const uint64_t end_ms = SDL_GetTicks64() + delay_ms;
+        for (;;) {
+            const uint64_t now_ms = SDL_GetTicks64();
+            if (now_ms >= end_ms) break;
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(end_ms - now_ms))) {
+                handle(event);
+                present();
+            }
+        }
+    }
+
+    void shutdown() override {
+        if (audio_) SDL_CloseAudioDevice(audio_);
+        audio_ = 0;
+        close_screen();
+        if (video_ready_ || audio_tried_) SDL_Quit();
+        video_ready_ = false;
+        audio_tried_ = false;
+    }
+
+  private:
+    void init_video() {
+        if (video_ready_) return;
+        // Signals keep their ordinary meaning: an interrupt ends the run, not a key wait.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) no_window(SDL_GetError());
+        // Without a display SDL falls back on drivers that show nothing; a window nobody
+        // can see or type into would wait for ever, so that counts as no window, unless
+        // such a driver was asked for by name.
+        const char *driver = SDL_GetCurrentVideoDriver();
+        if (!driver_chosen && driver &&
+            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            no_window("no display found");
+        }
+        video_ready_ = true;
+    }
+
+    [[noreturn]] void no_window(const char *reason) {
+        std::string line = reason ? reason : "";
+        for (char &c : line)
+            if (c == '\n' || c == '\r') c = ' ';
+        std::fprintf(stderr,
+                     "KELMORA: no window can be opened (%s); set KELMORA_DISPLAY=headless to "
+                     "run without one\n",
+                     line.c_str());
+        std::fflush(stderr);
+        HALT(1);
+    }
+
+    void init_audio() {
+        if (audio_tried_) return;
+        audio_tried_ = true;
+        // No sound is no failure: the run goes on silently.
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        SDL_AudioSpec want{};
+        want.freq = AUDIO_RATE_HZ;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = &SdlBackend::fill_audio;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        // Nothing may change: SDL converts to what the device takes, and the wave is
+        // computed for exactly this rate.
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    static void fill_audio(void *self_ptr, Uint8 *stream, int len) {
+        auto *self = static_cast<SdlBackend *>(self_ptr);
+        fill_square_wave(reinterpret_cast<int16_t *>(stream), static_cast<size_t>(len) / 2,
+                         AUDIO_RATE_HZ, self->tone_hz_.load(), TONE_AMPLITUDE, self->phase_);
+    }
+
+    void handle(const SDL_Event &event) {
+        switch (event.type) {
+        case SDL_QUIT: HALT(0);
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: HALT(0);
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED: stale_ = true; break;
+            default: break;
+            }
+            break;
+        case SDL_KEYDOWN: {
+            // A key that types something sends its text right behind the key press.
+            SDL_Event next;
+            const bool text_follows =
+                SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                next.type == SDL_TEXTINPUT;
+            for (uint8_t b : key_bytes(event.key.keysym, text_follows)) keys_.push_back(b);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            for (uint8_t b : text_bytes(event.text.text)) keys_.push_back(b);
+            break;
+        default: break;
+        }
+    }
+
+    // Shows the framebuffer when it changed since it was last shown, or when the window
+    // lost its picture (exposed, resized).
+    void present() {
+        if (!renderer_) return;
+        const Framebuffer &fb = framebuffer();
+        if (!stale_ && fb.generation == shown_generation_) return;
+        const int w = fb.width_px, h = fb.height_px;
+        const bool have_pixels =
+            w > 0 && h > 0 && fb.pixels.size() >= static_cast<size_t>(w) * static_cast<size_t>(h);
+        if (have_pixels && (!texture_ || w != texture_w_ || h != texture_h_)) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, w, h);
+            texture_w_ = texture_ ? w : 0;
+            texture_h_ = texture_ ? h : 0;
+            if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        }
+        if (have_pixels && texture_) upload(fb);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (have_pixels && texture_) {
+            int out_w = 0, out_h = 0;
+            SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+            const PictureBox box = picture_box(out_w, out_h);
+            const SDL_Rect dst{box.x, box.y, box.w, box.h};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        }
+        SDL_RenderPresent(renderer_);
+        shown_generation_ = fb.generation;
+        stale_ = false;
+    }
+
+    void upload(const Framebuffer &fb) {
+        uint32_t colours[16];
+        for (uint8_t i = 0; i < 16; ++i) colours[i] = 0xFF000000u | shown_rgb(fb, i);
+        void *dst = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &dst, &pitch) != 0) return;
+        for (int y = 0; y < fb.height_px; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(dst) +
+                                                     static_cast<ptrdiff_t>(y) * pitch);
+            const uint8_t *src = fb.pixels.data() + static_cast<size_t>(y) * fb.width_px;
+            for (int x = 0; x < fb.width_px; ++x) row[x] = colours[src[x] & 15];
+        }
+        SDL_UnlockTexture(texture_);
+    }
+
+    bool video_ready_ = false;
+    bool audio_tried_ = false;
+    SDL_Window *window_ = nullptr;
+    SDL_Renderer *renderer_ = nullptr;
+    SDL_Texture *texture_ = nullptr;
+    int texture_w_ = 0, texture_h_ = 0;
+    uint64_t shown_generation_ = 0;
+    bool stale_ = true;
+    std::deque<uint8_t> keys_;
+    SDL_AudioDeviceID audio_ = 0;
+    std::atomic<unsigned> tone_hz_{0};
+    unsigned phase_ = 0; // touched only by the audio thread
+};
+
+} // namespace
+
+Backend *make_sdl_backend() {
+    return new SdlBackend();
+}

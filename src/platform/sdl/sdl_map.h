@@ -1,0 +1,51 @@
+// The pure parts of the SDL backend, apart from any window so that they can be tested
+// alone: key presses and typed text to READKEY bytes, the box the 4:3 picture takes in
+// a window, and the samples of a tone.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// The READKEY bytes of a key press (SDL_KEYDOWN) for the keys that type no text: Enter
+// and keypad Enter 13, Esc 27, Backspace 8, Tab 9; arrows, Home, End, PgUp, PgDn, Ins,
+// Del and F1..F10 as 0 and their scan code. The keypad's digit and point keys give the
+// navigation key they carry only while Num Lock is off and no text follows the press
+// (TEXT_FOLLOWS: the next event is the key's SDL_TEXTINPUT); otherwise they type.
+// Empty for every other key: what it types arrives as text (text_bytes).
+std::vector<uint8_t> key_bytes(const SDL_Keysym &key, bool text_follows);
+
+// The READKEY bytes of typed text (SDL_TEXTINPUT, UTF-8): characters 32..126 as they
+// are, characters that codepage 437 has as their byte there. Every other character,
+// control characters included (their keys come as key presses), gives nothing, and so
+// does every malformed UTF-8 sequence.
+std::vector<uint8_t> text_bytes(std::string_view utf8);
+
+// The byte 128..255 of CODE_POINT in codepage 437, or 0 when it has none there.
+uint8_t cp437_byte(char32_t code_point);
+
+// Where the picture goes in a window: the largest box of shape 4:3 that fits, centred.
+struct PictureBox {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PictureBox &) const = default;
+};
+PictureBox picture_box(int window_w_px, int window_h_px);
+
+// Fills OUT with COUNT samples of a square wave of FREQ_HZ at RATE_HZ, between
+// +AMPLITUDE and -AMPLITUDE, starting high. PHASE (0..RATE_HZ-1) carries the wave on
+// from one call to the next. FREQ_HZ 0 gives silence and resets PHASE, so that every
+// tone starts the same way.
+void fill_square_wave(int16_t *out, size_t count, unsigned rate_hz, unsigned freq_hz,
+                      int16_t amplitude, unsigned &phase);
+
+// The size a new window opens at: the 4:3 box of the largest whole multiple of the
+// framebuffer's width that fits ROOM (the desktop's usable area less decorations); at
+// least the framebuffer's width, however small the room.
+struct WindowSize {
+    int w = 0, h = 0;
+    bool operator==(const WindowSize &) const = default;
+};
+WindowSize initial_window_size(int fb_width_px, int room_w_px, int room_h_px);
