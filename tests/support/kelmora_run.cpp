@@ -171,9 +171,9 @@ RunResult run_kelmora(const RunOptions &options) {
 
     std::map<std::string, std::string> set = {
         {"KELMORA_DISPLAY", "headless"},
-        {"KELMORA_KEYS", keys_path},
         {"KELMORA_TRACE", trace_path},
     };
+    if (!options.keys_on_stdin) set["KELMORA_KEYS"] = keys_path;
     if (options.screenshot) {
         result.screenshot_path = result.cwd + "/" + SHOT_FILE;
         std::remove(result.screenshot_path.c_str());
@@ -187,20 +187,33 @@ RunResult run_kelmora(const RunOptions &options) {
     std::vector<char *> envp = c_strings(env);
     std::vector<char *> argv = c_strings(argv_s);
 
+    // Opened here: between fork and exec only async-signal-safe calls are made.
+    const std::string stdin_path = options.keys_on_stdin ? keys_path : "/dev/null";
+    int stdin_fd = ::open(stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (stdin_fd < 0) {
+        ADD_FAILURE() << "could not open " << stdin_path << ": " << std::strerror(errno);
+        return result;
+    }
     int out_pipe[2], err_pipe[2];
-    if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        ::close(stdin_fd);
+        return result;
+    }
+    if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        for (int fd : {stdin_fd, out_pipe[0], out_pipe[1]}) ::close(fd);
         return result;
     }
     pid_t pid = ::fork();
     if (pid < 0) {
         ADD_FAILURE() << "fork: " << std::strerror(errno);
+        for (int fd : {stdin_fd, out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
         return result;
     }
     if (pid == 0) {
         // Only async-signal-safe calls from here on.
-        int devnull = ::open("/dev/null", O_RDONLY);
-        if (devnull >= 0) ::dup2(devnull, 0);
+        ::dup2(stdin_fd, 0);
         ::dup2(out_pipe[1], 1);
         ::dup2(err_pipe[1], 2);
         if (::chdir(result.cwd.c_str()) != 0) {
@@ -213,6 +226,7 @@ RunResult run_kelmora(const RunOptions &options) {
         (void)!::write(2, msg, sizeof msg - 1);
         ::_exit(127);
     }
+    ::close(stdin_fd);
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
 

@@ -28,12 +28,13 @@ class TempDir {
 };
 
 struct RunOptions {
-    std::vector<std::string> args;             // parameters after the program name
-    std::string keys;                          // key script text (KELMORA_KEYS)
-    std::string cwd;                           // folder to run in; empty: a fresh one
-    std::map<std::string, std::string> env;    // further environment variables
-    bool screenshot = true;                    // ask for KELMORA_SCREENSHOT
-    int timeout_s = 60;                        // the child is killed after this
+    std::vector<std::string> args;          // parameters after the program name
+    std::string keys;                       // key script text (KELMORA_KEYS)
+    bool keys_on_stdin = false;             // the script on standard input, KELMORA_KEYS unset
+    std::string cwd;                        // folder to run in; empty: a fresh one
+    std::map<std::string, std::string> env; // further environment variables
+    bool screenshot = true;                 // ask for KELMORA_SCREENSHOT
+    int timeout_s = 60;                     // the child is killed after this
 };
 
 struct RunResult {
@@ -44,9 +45,9 @@ struct RunResult {
     std::string cwd;             // where it ran (kept until the RunResult goes)
     std::string screenshot_path; // empty when none was asked for
 
-    bool has(std::string_view line) const;                      // exact trace line present
-    size_t count(std::string_view line) const;                  // how often
-    int index_of(std::string_view line, int from = 0) const;    // -1 when absent
+    bool has(std::string_view line) const;                   // exact trace line present
+    size_t count(std::string_view line) const;               // how often
+    int index_of(std::string_view line, int from = 0) const; // -1 when absent
     int index_of_prefix(std::string_view prefix, int from = 0) const;
     std::vector<std::string> with_prefix(std::string_view prefix) const;
 
