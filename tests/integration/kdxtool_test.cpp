@@ -1,0 +1,358 @@
+// The database tool, run as a separate process: refusing bad source tables, the layout of
+// the files it builds, dump and build giving the same bytes back, and the problems check
+// finds in damaged files.
+#include "db/tor.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder for one test, removed with its contents.
+struct work_dir {
+    fs::path path;
+    work_dir() {
+        std::string templ = (fs::temp_directory_path() / "kdxtool-XXXXXX").string();
+        path = mkdtemp(templ.data());
+    }
+    ~work_dir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string file(const std::string &name) const { return (path / name).string(); }
+    void write(const std::string &name, const std::string &bytes) const {
+        std::ofstream(file(name), std::ios::binary) << bytes;
+    }
+    std::string read(const std::string &name) const {
+        std::ifstream in(file(name), std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    bool exists(const std::string &name) const { return fs::exists(path / name); }
+};
+
+struct tool_result {
+    int exit_code = -1;
+    std::string out, err;
+};
+
+tool_result run_tool(const work_dir &dir, const std::string &args) {
+    std::string cmd = std::string(KDXTOOL_BIN) + " " + args + " >" + dir.file("stdout") + " 2>" +
+                      dir.file("stderr");
+    int status = std::system(cmd.c_str());
+    tool_result r;
+    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    r.out = dir.read("stdout");
+    r.err = dir.read("stderr");
+    return r;
+}
+
+const std::string header = "TOR,TYP,AANSL,VCB,VCE,VEB,ICM,PTOT,HFE,HFEB,VV1,VV2,USE\n";
+
+// Offsets of the length bytes of the thirteen fields, and their capacities.
+constexpr int offsets[13] = {0, 11, 15, 18, 23, 28, 32, 39, 47, 56, 64, 73, 82};
+constexpr int capacities[13] = {10, 3, 2, 4, 4, 3, 6, 7, 8, 7, 8, 8, 17};
+constexpr size_t record_bytes = 100;
+constexpr size_t file_bytes = 24500 * record_bytes;
+
+std::string record_at(const std::string &file, size_t n) {
+    return file.substr(n * record_bytes, record_bytes);
+}
+
+// Field F of a stored record, unscrambled, within its stored length.
+std::string plain_field(const std::string &rec, int f) {
+    auto len = static_cast<uint8_t>(rec[static_cast<size_t>(offsets[f])]);
+    std::string v = rec.substr(static_cast<size_t>(offsets[f]) + 1, len);
+    if (f > 0)
+        for (char &c : v) c = static_cast<char>(static_cast<uint8_t>(c) - K);
+    return v;
+}
+
+TEST(KdxtoolBuild, RefusesBadSourcesWithLineAndReasonAndWritesNothing) {
+    const std::string ok_row = "BC547,NPN,B1,50,45,6,0.1,0.5,110,2m,BC548,*,NF\n";
+    struct bad_case {
+        const char *name;
+        std::string csv;
+        std::string expected; // part of the message, after "src.csv:"
+    };
+    const std::vector<bad_case> cases = {
+        {"type longer than its field", header + ok_row + "BC548,NPNX,B1,30,30,5,0.1,0.5,,,*,*,*\n",
+         "3: TYP \"NPNX\" is 4 characters, the field holds 3"},
+        {"key longer than 10", header + "BC547ABCDEF,NPN,B1,,,,,,,,*,*,*\n",
+         "2: TOR \"BC547ABCDEF\" is 11 characters, the field holds 10"},
+        {"equivalent code longer than 8", header + "BC547,NPN,B1,,,,,,,,BC548ABCD,*,*\n",
+         "2: VV1 \"BC548ABCD\" is 9 characters, the field holds 8"},
+        {"application codes longer than 17",
+         header + "BC547,NPN,B1,,,,,,,,*,*,A.B.C.D.E.F.G.H.IJ\n",
+         "2: USE \"A.B.C.D.E.F.G.H.IJ\" is 18"},
+        {"duplicate key in another case", header + ok_row + "\nbc547,PNP,B1,,,,,,,,*,*,*\n",
+         "4: duplicate key \"BC547\" (first on line 2)"},
+        {"duplicate key with a trailing space",
+         header + ok_row + "\"BC547 \",PNP,B1,,,,,,,,*,*,*\n",
+         "3: duplicate key \"BC547\" (first on line 2)"},
+        {"character outside codepage 437", header + "BC547,NPN,B1,,,,,,,,*,*,\xE2\x82\xAC\n",
+         "2: USE: character U+20AC is not in codepage 437"},
+        {"invalid UTF-8", header + "BC547,NPN,B\xFF,,,,,,,,*,*,*\n", "2: AANSL: invalid UTF-8"},
+        {"control character", header + "BC547,N\tP,B1,,,,,,,,*,*,*\n",
+         "2: TYP: control character U+0009"},
+        {"line end inside a value", header + "BC547,\"N\nP\",B1,,,,,,,,*,*,*\n",
+         "2: TYP: control character U+000A"},
+        {"missing column", "TOR,TYP,AANSL,VCB,VCE,VEB,ICM,PTOT,HFE,VV1,VV2,USE\n" + ok_row,
+         "1: missing column HFEB"},
+        {"column twice", "TOR,TYP,AANSL,VCB,VCE,VEB,ICM,PTOT,HFE,HFEB,VV1,VV2,USE,typ\n",
+         "1: column TYP appears twice"},
+        {"row with too few fields", header + ok_row + "BC548,NPN,B1\n",
+         "3: 3 fields where the header has 13"},
+        {"empty key", header + ok_row + " ,NPN,B1,,,,,,,,*,*,*\n", "3: empty key"},
+        {"quoted field not closed", header + ok_row + "BC548,\"NPN,B1,,,,,,,,*,*,*\n",
+         "3: quoted field is not closed"},
+        {"quote inside an unquoted field", header + "BC5\"47,NPN,B1,,,,,,,,*,*,*\n",
+         "2: quote inside an unquoted field"},
+        {"text after a closing quote", header + "\"BC547\"X,NPN,B1,,,,,,,,*,*,*\n",
+         "2: text after a closing quote"},
+        {"error on a line after a multi-line field",
+         "TOR,TYP,AANSL,VCB,VCE,VEB,ICM,PTOT,HFE,HFEB,VV1,VV2,USE,source\n"
+         "A,NPN,B1,,,,,,,,*,*,*,\"x\r\ny\"\r\nC,NPNX,B1,,,,,,,,*,*,*,z\n",
+         "4: TYP \"NPNX\""},
+        {"empty table", "", "1: no header row"},
+    };
+    for (const bad_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        work_dir dir;
+        dir.write("src.csv", c.csv);
+        tool_result r = run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("OUT.KDX"));
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find(dir.file("src.csv") + ":" + c.expected), std::string::npos) << r.err;
+        EXPECT_FALSE(dir.exists("OUT.KDX"));
+        // No temporary file is left behind either.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3);
+    }
+}
+
+TEST(KdxtoolBuild, RefusesMoreRecordsThanTheFileHolds) {
+    work_dir dir;
+    std::string csv = header;
+    for (int i = 0; i <= 24500; ++i) csv += "K" + std::to_string(i) + ",NPN,B1,,,,,,,,*,*,*\n";
+    dir.write("src.csv", csv);
+    tool_result r = run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("OUT.KDX"));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("24501 transistors, a database file holds at most 24500"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(dir.exists("OUT.KDX"));
+}
+
+TEST(KdxtoolBuild, FailedBuildLeavesTheOldFileAsItWas) {
+    work_dir dir;
+    dir.write("OUT.KDX", "old contents");
+    dir.write("src.csv", header + "BC547,NPNX,B1,,,,,,,,*,*,*\n");
+    tool_result r = run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("OUT.KDX"));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(dir.read("OUT.KDX"), "old contents");
+}
+
+TEST(KdxtoolBuild, ReportsMissingSourceAndUnwritableTarget) {
+    work_dir dir;
+    tool_result r = run_tool(dir, "build " + dir.file("none.csv") + " " + dir.file("OUT.KDX"));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("cannot open"), std::string::npos);
+    dir.write("src.csv", header + "BC547,NPN,B1,,,,,,,,*,*,*\n");
+    r = run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("no/such/dir/OUT.KDX"));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("cannot create"), std::string::npos);
+}
+
+TEST(KdxtoolBuild, StoresSortedFilledScrambledRecordsAfterTheFiller) {
+    work_dir dir;
+    // A byte order mark, CR LF line ends, an extra column, quoting, lower case and
+    // characters beyond ASCII (2 characters in AANSL, 4 bytes of UTF-8).
+    dir.write("src.csv",
+              "\xEF\xBB\xBFtor,TYP,source,AANSL,VCB,VCE,VEB,ICM,PTOT,HFE,HFEB,VV1,VV2,USE\r\n"
+              "bc547b,NPN,\"book, p. 3\",B1,50,45,6,0.1,0.5,110,2m,bc548,*,NF.S\r\n"
+              "2N3055,NPN,,\xC3\xA4\xC3\x9C,\" 100\",60,7,15,115,20,4,*,*,L\r\n"
+              "\"BC 107\",NPN,,T1,,,,,,,,*,*,*\r\n");
+    tool_result r = run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("OUT.KDX"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string file = dir.read("OUT.KDX");
+    ASSERT_EQ(file.size(), file_bytes);
+    EXPECT_EQ(file.substr(0, 24497 * record_bytes), std::string(24497 * record_bytes, '\0'));
+
+    // A space sorts before a digit, and a digit before a letter.
+    struct expected_record {
+        size_t n;
+        std::vector<std::string> fields; // plain, as stored with their filling
+    };
+    const std::vector<expected_record> expected = {
+        {24497,
+         {"2N3055    ", "NPN", "\x84\x9A", " 100", "60  ", "7  ", "15    ", "115    ", "20      ",
+          "4      ", "*       ", "*       ", "L                "}},
+        {24498,
+         {"BC 107    ", "NPN", "T1", "    ", "    ", "   ", "      ", "       ", "        ",
+          "       ", "*       ", "*       ", "*                "}},
+        {24499,
+         {"BC547B    ", "NPN", "B1", "50  ", "45  ", "6  ", "0.1   ", "0.5    ", "110     ",
+          "2m     ", "BC548   ", "*       ", "NF.S             "}},
+    };
+    for (const expected_record &e : expected) {
+        std::string rec = record_at(file, e.n);
+        for (int f = 0; f < 13; ++f) {
+            SCOPED_TRACE("record " + std::to_string(e.n) + " field " + std::to_string(f));
+            EXPECT_EQ(static_cast<uint8_t>(rec[static_cast<size_t>(offsets[f])]), capacities[f]);
+            EXPECT_EQ(plain_field(rec, f), e.fields[static_cast<size_t>(f)]);
+        }
+    }
+    // The key is stored plain and the other fields scrambled: 'N' + 77 is 155.
+    EXPECT_EQ(record_at(file, 24499).substr(1, 10), "BC547B    ");
+    EXPECT_EQ(static_cast<uint8_t>(record_at(file, 24499)[12]), 155);
+}
+
+TEST(KdxtoolDump, WritesPlainRecordsWithoutFillerAndRebuildsTheSameBytes) {
+    work_dir dir;
+    const std::string csv = header +
+                            "BC547,NPN,B1,50,45,6,0.1,0.5,110,2m,BC548,BC549,NF.S\n"
+                            "BC548,NPN,B1,\" 30\",30,5,0.1,0.5,\"1,5\",\"2\"\"m\",BC547,*,\n"
+                            "BD139,NPN,\xC3\xA4,80,80,5,1.5,12.5,40 100,150m\xC2\xB5,*,*,L.E\n";
+    dir.write("src.csv", csv);
+    ASSERT_EQ(run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("A.KDX")).exit_code, 0);
+    tool_result d = run_tool(dir, "dump " + dir.file("A.KDX"));
+    ASSERT_EQ(d.exit_code, 0) << d.err;
+    EXPECT_EQ(d.out, header + "BC547,NPN,B1,50,45,6,0.1,0.5,110,2m,BC548,BC549,NF.S\n"
+                              "BC548,NPN,B1,\" 30\",30,5,0.1,0.5,\"1,5\",\"2\"\"m\",BC547,*,\n"
+                              "BD139,NPN,\xC3\xA4,80,80,5,1.5,12.5,40 100,150m\xC2\xB5,*,*,L.E\n");
+    dir.write("dump.csv", d.out);
+    ASSERT_EQ(run_tool(dir, "build " + dir.file("dump.csv") + " " + dir.file("B.KDX")).exit_code,
+              0);
+    EXPECT_TRUE(dir.read("A.KDX") == dir.read("B.KDX"));
+}
+
+TEST(KdxtoolDump, RoundTripsEveryByteOfTheCodepage) {
+    // Every character byte 0..255 (the control range as its screen glyphs) in one field.
+    std::string bytes_file(file_bytes, '\0');
+    std::string rec(record_bytes, '\0');
+    rec[0] = 10;
+    rec.replace(1, 10, "X         ");
+    for (int f = 1; f < 13; ++f)
+        rec[static_cast<size_t>(offsets[f])] = static_cast<char>(capacities[f]);
+    for (size_t n = 0; n < 16; ++n) {
+        std::string r = rec;
+        r[1] = static_cast<char>('A' + n);
+        for (int k = 0; k < 17; ++k) {
+            int b = static_cast<int>(n) * 16 + k;
+            // Fields are filled with spaces after their value when built again.
+            r[83 + static_cast<size_t>(k)] = static_cast<char>((k < 16 ? b : 'Z') + K);
+        }
+        for (int f = 1; f < 12; ++f)
+            for (int k = 0; k < capacities[f]; ++k)
+                r[static_cast<size_t>(offsets[f] + 1 + k)] = static_cast<char>('1' + K);
+        bytes_file.replace((24500 - 16 + n) * record_bytes, record_bytes, r);
+    }
+    work_dir dir;
+    dir.write("A.KDX", bytes_file);
+    tool_result d = run_tool(dir, "dump " + dir.file("A.KDX"));
+    ASSERT_EQ(d.exit_code, 0);
+    dir.write("dump.csv", d.out);
+    tool_result b = run_tool(dir, "build " + dir.file("dump.csv") + " " + dir.file("B.KDX"));
+    ASSERT_EQ(b.exit_code, 0) << b.err;
+    EXPECT_TRUE(dir.read("B.KDX") == bytes_file);
+}
+
+TEST(KdxtoolCheck, CleanFileAndDamagedCopies) {
+    work_dir dir;
+    dir.write("src.csv", header + "BC547,NPN,B1,50,45,6,0.1,0.5,110,2m,BC548,*,NF\n"
+                                  "BC548,NPN,B1,30,30,5,0.1,0.5,110,2m,BC547,BC549,NF\n"
+                                  "BC549,NPN,B1,30,30,5,0.1,0.5,110,2m,*,*,RA\n");
+    ASSERT_EQ(run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("OK.KDX")).exit_code,
+              0);
+    tool_result clean = run_tool(dir, "check " + dir.file("OK.KDX"));
+    EXPECT_EQ(clean.exit_code, 0) << clean.out;
+    EXPECT_NE(clean.out.find("clean, 24500 records"), std::string::npos);
+
+    const std::string good = dir.read("OK.KDX");
+    const size_t first = 24497 * record_bytes; // BC547; BC548 and BC549 follow
+    struct damage {
+        const char *name;
+        std::function<void(std::string &)> apply;
+        std::string expected;
+    };
+    const std::vector<damage> cases = {
+        {"one record short", [](std::string &f) { f.resize(file_bytes - record_bytes); },
+         "24499 records, the program needs exactly 24500"},
+        {"one record more", [](std::string &f) { f += std::string(record_bytes, '\0'); },
+         "24501 records"},
+        {"bytes after the last record", [](std::string &f) { f += std::string(50, 'x'); },
+         "50 bytes after the last whole record"},
+        {"records swapped",
+         [&](std::string &f) {
+             std::string a = f.substr(first, record_bytes);
+             f.replace(first, record_bytes, f.substr(first + record_bytes, record_bytes));
+             f.replace(first + record_bytes, record_bytes, a);
+         },
+         "record 24498 \"BC547     \": out of key order, sorts before record 24497 \"BC548     \""},
+        {"duplicate key",
+         [&](std::string &f) {
+             f.replace(first + record_bytes, record_bytes, f.substr(first, record_bytes));
+         },
+         "record 24498 \"BC547     \": duplicate key, also record 24497"},
+        {"length byte beyond capacity", [&](std::string &f) { f[first + 11] = 9; },
+         "record 24497 \"BC547     \": TYP stored with length 9, the field holds 3"},
+        {"key stored short", [&](std::string &f) { f[first] = 9; },
+         "record 24497 \"BC547    \": key stored with length 9, it can never be found"},
+        {"key in lower case", [&](std::string &f) { f[first + 1] = 'b'; },
+         "key holds lower-case letters, it can never be found"},
+        {"filler after a transistor",
+         [&](std::string &f) {
+             f.replace(first + 2 * record_bytes, record_bytes, std::string(record_bytes, '\0'));
+         },
+         "record 24499: filler record after a transistor, out of key order"},
+        {"equivalent that does not resolve",
+         [&](std::string &f) { f[first + record_bytes + 73 + 5] = static_cast<char>('X' + K); },
+         "record 24498 \"BC548     \": VV2 \"BC54X   \" is not found in the database"},
+        {"equivalent stored short", [&](std::string &f) { f[first + 64] = 5; },
+         "record 24497 \"BC547     \": VV1 \"BC548\" is not found in the database"},
+    };
+    for (const damage &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        c.apply(bytes);
+        dir.write("BAD.KDX", bytes);
+        tool_result r = run_tool(dir, "check " + dir.file("BAD.KDX"));
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+    }
+}
+
+TEST(KdxtoolCheck, EquivalentsMissingFromTheSource) {
+    work_dir dir;
+    dir.write("src.csv", header + "BC547,NPN,B1,,,,,,,,BC558,,NF\n");
+    ASSERT_EQ(run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("A.KDX")).exit_code, 0);
+    tool_result r = run_tool(dir, "check " + dir.file("A.KDX"));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("VV1 \"BC558   \" is not found"), std::string::npos) << r.out;
+    // An empty equivalent is looked up as ten spaces, which no record has.
+    EXPECT_NE(r.out.find("VV2 \"        \" is not found"), std::string::npos) << r.out;
+}
+
+TEST(Kdxtool, UsageErrors) {
+    work_dir dir;
+    for (const char *args :
+         {"", "frobnicate", "build one.csv", "dump", "check a b", "build --bogus a b"}) {
+        SCOPED_TRACE(args);
+        tool_result r = run_tool(dir, args);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_NE(r.err.find("usage: kdxtool"), std::string::npos);
+    }
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+// Comma-separated tables as RFC 4180 describes them: fields separated by commas, records
+// by line ends (CR LF or LF), fields in double quotes when they hold commas, quotes or
+// line ends, a quote inside a quoted field written twice.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct csv_row {
+    int line = 0; // the line the row starts on, counted from 1
+    std::vector<std::string> fields;
+};
+
+// Splits TEXT into rows; empty lines are skipped. On malformed text returns false with
+// the line and the reason.
+bool parse_csv(std::string_view text, std::vector<csv_row> &rows, int &error_line,
+               std::string &error);
+
+// One field as it is written into a table: quoted when it holds a comma, a quote or a
+// line end, or begins or ends with a space.
+std::string csv_field(std::string_view value);

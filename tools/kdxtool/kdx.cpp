@@ -1,0 +1,348 @@
+// Producing and reading database files. The record layout comes from the record
+// declaration itself, so the tool and the program cannot disagree on offsets or on the
+// scrambling offset K.
+#include "kdx.h"
+
+#include "cp437.h"
+#include "csv.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+const std::array<field_info, FIELD_COUNT> FIELDS = {{
+    {"TOR", V_TOR, offsetof(TOR, TOR)},
+    {"TYP", V_TYP, offsetof(TOR, TYP)},
+    {"AANSL", V_AANSL, offsetof(TOR, AANSL)},
+    {"VCB", V_VCB, offsetof(TOR, VCB)},
+    {"VCE", V_VCE, offsetof(TOR, VCE)},
+    {"VEB", V_VEB, offsetof(TOR, VEB)},
+    {"ICM", V_ICM, offsetof(TOR, ICM)},
+    {"PTOT", V_PTOT, offsetof(TOR, PTOT)},
+    {"HFE", V_HFE, offsetof(TOR, HFE)},
+    {"HFEB", V_HFEB, offsetof(TOR, HFEB)},
+    {"VV1", V_VV1, offsetof(TOR, VV1)},
+    {"VV2", V_VV2, offsetof(TOR, VV2)},
+    {"USE", V_USE, offsetof(TOR, USE)},
+}};
+
+namespace {
+
+std::string upper_ascii(std::string_view s) {
+    std::string out(s);
+    for (char &c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string trim_spaces(std::string_view s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    size_t b = s.find_last_not_of(' ');
+    return std::string(s.substr(a, b - a + 1));
+}
+
+std::string in_quotes(std::string_view cp437) {
+    return "\"" + cp437_to_utf8(cp437) + "\"";
+}
+
+std::string key_text(const raw_record &r) {
+    return field_bytes(r, FIELD_TOR, false);
+}
+
+// How a record is named in the problems of a file: its number and its key.
+std::string record_name(size_t n, const raw_record &r) {
+    return "record " + std::to_string(n) + " " + in_quotes(key_text(r));
+}
+
+} // namespace
+
+bool read_source(std::string_view csv_text, std::vector<source_row> &rows,
+                 std::vector<problem> &problems) {
+    rows.clear();
+    if (csv_text.substr(0, 3) == "\xEF\xBB\xBF") csv_text.remove_prefix(3);
+    std::vector<csv_row> table;
+    int error_line = 0;
+    std::string error;
+    if (!parse_csv(csv_text, table, error_line, error)) {
+        problems.push_back({error_line, error});
+        return false;
+    }
+    if (table.empty()) {
+        problems.push_back({1, "no header row"});
+        return false;
+    }
+    const csv_row &header = table.front();
+    std::array<int, FIELD_COUNT> column;
+    column.fill(-1);
+    bool ok = true;
+    for (size_t c = 0; c < header.fields.size(); ++c) {
+        std::string name = upper_ascii(trim_spaces(header.fields[c]));
+        for (int f = 0; f < FIELD_COUNT; ++f) {
+            if (name != FIELDS[f].name) continue;
+            if (column[f] >= 0) {
+                problems.push_back({header.line, "column " + name + " appears twice"});
+                ok = false;
+            }
+            column[f] = static_cast<int>(c);
+        }
+    }
+    for (int f = 0; f < FIELD_COUNT; ++f) {
+        if (column[f] < 0) {
+            problems.push_back({header.line, std::string("missing column ") + FIELDS[f].name});
+            ok = false;
+        }
+    }
+    if (!ok) return false;
+    for (size_t r = 1; r < table.size(); ++r) {
+        const csv_row &in = table[r];
+        if (in.fields.size() != header.fields.size()) {
+            problems.push_back({in.line, std::to_string(in.fields.size()) +
+                                             " fields where the header has " +
+                                             std::to_string(header.fields.size())});
+            ok = false;
+            continue;
+        }
+        source_row row;
+        row.line = in.line;
+        for (int f = 0; f < FIELD_COUNT; ++f)
+            row.values[f] = in.fields[static_cast<size_t>(column[f])];
+        rows.push_back(std::move(row));
+    }
+    return ok;
+}
+
+bool build_records(const std::vector<source_row> &rows, std::vector<raw_record> &records,
+                   std::vector<problem> &problems) {
+    bool ok = true;
+    if (rows.size() > static_cast<size_t>(TOR_RECORDS)) {
+        problems.push_back({0, std::to_string(rows.size()) +
+                                   " transistors, a database file holds at most " +
+                                   std::to_string(TOR_RECORDS)});
+        ok = false;
+    }
+    std::vector<raw_record> built;
+    std::map<std::string, int> first_line_of_key;
+    for (const source_row &row : rows) {
+        raw_record rec{};
+        bool row_ok = true;
+        for (int f = 0; f < FIELD_COUNT; ++f) {
+            const field_info &fi = FIELDS[f];
+            std::string value, error;
+            if (!utf8_to_cp437(row.values[f], value, error)) {
+                problems.push_back({row.line, std::string(fi.name) + ": " + error});
+                row_ok = false;
+                continue;
+            }
+            // Codes are searched in upper case: keys and the equivalent codes that become keys.
+            if (f == FIELD_TOR || f == FIELD_VV1 || f == FIELD_VV2) value = cp437_upper(value);
+            if (value.size() > static_cast<size_t>(fi.capacity)) {
+                problems.push_back({row.line, std::string(fi.name) + " " + in_quotes(value) + " is " +
+                                                  std::to_string(value.size()) +
+                                                  " characters, the field holds " +
+                                                  std::to_string(fi.capacity)});
+                row_ok = false;
+                continue;
+            }
+            if (f == FIELD_TOR && value.find_first_not_of(' ') == std::string::npos) {
+                problems.push_back({row.line, "empty key"});
+                row_ok = false;
+                continue;
+            }
+            // Every field is stored at its full capacity, filled with spaces: a key then
+            // has the 10 characters a typed key is filled to, and an equivalent code the
+            // 8 that, with two spaces appended, make such a key.
+            value.resize(static_cast<size_t>(fi.capacity), ' ');
+            rec[static_cast<size_t>(fi.offset)] = static_cast<uint8_t>(fi.capacity);
+            for (int k = 0; k < fi.capacity; ++k) {
+                auto b = static_cast<uint8_t>(value[static_cast<size_t>(k)]);
+                if (f != FIELD_TOR) b = static_cast<uint8_t>(b + K);
+                rec[static_cast<size_t>(fi.offset + 1 + k)] = b;
+            }
+        }
+        if (!row_ok) {
+            ok = false;
+            continue;
+        }
+        std::string key = key_text(rec);
+        auto [it, fresh] = first_line_of_key.emplace(key, row.line);
+        if (!fresh) {
+            problems.push_back({row.line, "duplicate key " + in_quotes(trim_spaces(key)) +
+                                              " (first on line " + std::to_string(it->second) +
+                                              ")"});
+            ok = false;
+            continue;
+        }
+        built.push_back(rec);
+    }
+    if (!ok) return false;
+    std::sort(built.begin(), built.end(), [](const raw_record &a, const raw_record &b) {
+        return compare_text(key_text(a), key_text(b)) < 0;
+    });
+    // Filler records are all zero bytes: a key of length 0 sorts before every real key
+    // and matches no typed key, which is always at least 10 characters long.
+    records.assign(static_cast<size_t>(TOR_RECORDS) - built.size(), raw_record{});
+    records.insert(records.end(), built.begin(), built.end());
+    return true;
+}
+
+bool write_file_atomically(const std::string &path, std::string_view bytes, std::string &error) {
+    namespace fs = std::filesystem;
+    std::random_device rd;
+    std::ostringstream suffix;
+    suffix << ".tmp" << std::hex << rd() << rd();
+    std::string temp = path + suffix.str();
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot create " + temp;
+            return false;
+        }
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            error = "cannot write " + temp;
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        error = "cannot rename " + temp + " to " + path + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+uint8_t stored_length(const raw_record &r, int field) {
+    return r[static_cast<size_t>(FIELDS[field].offset)];
+}
+
+std::string field_bytes(const raw_record &r, int field, bool plain) {
+    const field_info &fi = FIELDS[field];
+    int n = std::min<int>(stored_length(r, field), fi.capacity);
+    std::string out(reinterpret_cast<const char *>(r.data()) + fi.offset + 1,
+                    static_cast<size_t>(n));
+    if (plain && field != FIELD_TOR)
+        for (char &c : out) c = static_cast<char>(static_cast<uint8_t>(c) - K);
+    return out;
+}
+
+bool is_filler(const raw_record &r) {
+    return stored_length(r, FIELD_TOR) == 0;
+}
+
+bool read_file(const std::string &path, std::string &bytes, std::string &error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    bytes = all.str();
+    return true;
+}
+
+namespace {
+
+std::vector<raw_record> split_records(std::string_view bytes) {
+    std::vector<raw_record> records(bytes.size() / RECORD_BYTES);
+    for (size_t n = 0; n < records.size(); ++n)
+        std::copy_n(reinterpret_cast<const uint8_t *>(bytes.data()) + n * RECORD_BYTES,
+                    RECORD_BYTES, records[n].begin());
+    return records;
+}
+
+} // namespace
+
+std::vector<std::string> check_database(std::string_view bytes) {
+    std::vector<std::string> out;
+    std::vector<raw_record> records = split_records(bytes);
+    if (records.size() != static_cast<size_t>(TOR_RECORDS))
+        out.push_back(std::to_string(records.size()) + " records, the program needs exactly " +
+                      std::to_string(TOR_RECORDS));
+    if (size_t rest = bytes.size() % RECORD_BYTES)
+        out.push_back(std::to_string(rest) + " bytes after the last whole record");
+
+    std::map<std::string, size_t> keys; // each key and the first record holding it
+    for (size_t n = 0; n < records.size(); ++n) {
+        const raw_record &r = records[n];
+        for (int f = 0; f < FIELD_COUNT; ++f) {
+            if (stored_length(r, f) > FIELDS[f].capacity)
+                out.push_back(record_name(n, r) + ": " + FIELDS[f].name + " stored with length " +
+                              std::to_string(stored_length(r, f)) + ", the field holds " +
+                              std::to_string(FIELDS[f].capacity));
+        }
+        if (is_filler(r)) {
+            if (n > 0 && !is_filler(records[n - 1]))
+                out.push_back("record " + std::to_string(n) +
+                              ": filler record after a transistor, out of key order");
+            continue;
+        }
+        std::string key = key_text(r);
+        if (stored_length(r, FIELD_TOR) != V_TOR)
+            out.push_back(record_name(n, r) + ": key stored with length " +
+                          std::to_string(stored_length(r, FIELD_TOR)) + ", it can never be found");
+        if (cp437_upper(key) != key)
+            out.push_back(record_name(n, r) +
+                          ": key holds lower-case letters, it can never be found");
+        if (n > 0 && !is_filler(records[n - 1])) {
+            int order = compare_text(key_text(records[n - 1]), key);
+            if (order > 0)
+                out.push_back(record_name(n, r) + ": out of key order, sorts before record " +
+                              std::to_string(n - 1) + " " + in_quotes(key_text(records[n - 1])));
+        }
+        auto [first, fresh] = keys.emplace(key, n);
+        if (!fresh)
+            out.push_back(record_name(n, r) + ": duplicate key, also record " +
+                          std::to_string(first->second));
+    }
+    // The program looks an equivalent up as its stored field, uncut, with two spaces after it.
+    for (size_t n = 0; n < records.size(); ++n) {
+        const raw_record &r = records[n];
+        if (is_filler(r)) continue;
+        for (int f : {FIELD_VV1, FIELD_VV2}) {
+            std::string code = field_bytes(r, f, true);
+            std::string bare = code.substr(0, code.find(' '));
+            if (bare == "*") continue;
+            if (keys.count(code + "  ") == 0)
+                out.push_back(record_name(n, r) + ": " + FIELDS[f].name + " " + in_quotes(code) +
+                              " is not found in the database");
+        }
+    }
+    return out;
+}
+
+std::string dump_database(std::string_view bytes) {
+    std::string out;
+    for (int f = 0; f < FIELD_COUNT; ++f) {
+        if (f > 0) out += ',';
+        out += FIELDS[f].name;
+    }
+    out += '\n';
+    for (const raw_record &r : split_records(bytes)) {
+        if (is_filler(r)) continue;
+        for (int f = 0; f < FIELD_COUNT; ++f) {
+            if (f > 0) out += ',';
+            // The filling spaces go: building fills every field again.
+            std::string value = field_bytes(r, f, true);
+            value.erase(value.find_last_not_of(' ') + 1);
+            out += csv_field(cp437_to_utf8(value));
+        }
+        out += '\n';
+    }
+    return out;
+}

@@ -1,0 +1,115 @@
+// kdxtool: makes and inspects database files for maintainers. The program itself only
+// reads TORREN.KDX; this tool is the one place where such files are written.
+#include "cp437.h"
+#include "kdx.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+const char *const usage_text =
+    "usage: kdxtool build SOURCE.csv OUT.KDX   make a database file from a source table\n"
+    "       kdxtool dump IN.KDX                write its records as a source table\n"
+    "       kdxtool check IN.KDX               list what is wrong with a database file\n";
+
+int usage() {
+    std::cerr << usage_text;
+    return EXIT_USAGE;
+}
+
+void report(const std::string &source, const std::vector<problem> &problems) {
+    for (const problem &p : problems) {
+        std::cerr << source << ':';
+        if (p.line > 0) std::cerr << p.line << ':';
+        std::cerr << ' ' << p.reason << '\n';
+    }
+}
+
+int run_build(const std::vector<std::string> &args) {
+    std::vector<std::string> files;
+    for (const std::string &a : args) {
+        // Options that rewrite the source rows before they are stored are parsed here and
+        // applied between read_source and build_records below.
+        if (a.size() > 1 && a[0] == '-') {
+            std::cerr << "kdxtool build: unknown option " << a << '\n';
+            return usage();
+        }
+        files.push_back(a);
+    }
+    if (files.size() != 2) return usage();
+    const std::string &source = files[0], &target = files[1];
+
+    std::string text, error;
+    if (!read_file(source, text, error)) {
+        std::cerr << "kdxtool: " << error << '\n';
+        return EXIT_FAILED;
+    }
+    std::vector<source_row> rows;
+    std::vector<problem> problems;
+    bool ok = read_source(text, rows, problems);
+    std::vector<raw_record> records;
+    if (ok) ok = build_records(rows, records, problems);
+    if (!ok) {
+        report(source, problems);
+        std::cerr << "kdxtool: nothing written\n";
+        return EXIT_FAILED;
+    }
+    std::string bytes;
+    bytes.reserve(records.size() * RECORD_BYTES);
+    for (const raw_record &r : records)
+        bytes.append(reinterpret_cast<const char *>(r.data()), r.size());
+    if (!write_file_atomically(target, bytes, error)) {
+        std::cerr << "kdxtool: " << error << '\n';
+        return EXIT_FAILED;
+    }
+    std::cout << target << ": " << rows.size() << " transistors, " << records.size() - rows.size()
+              << " filler records\n";
+    return EXIT_OK;
+}
+
+int run_dump(const std::vector<std::string> &args) {
+    if (args.size() != 1) return usage();
+    std::string bytes, error;
+    if (!read_file(args[0], bytes, error)) {
+        std::cerr << "kdxtool: " << error << '\n';
+        return EXIT_FAILED;
+    }
+    std::cout << dump_database(bytes);
+    return std::cout.good() ? EXIT_OK : EXIT_FAILED;
+}
+
+int run_check(const std::vector<std::string> &args) {
+    if (args.size() != 1) return usage();
+    std::string bytes, error;
+    if (!read_file(args[0], bytes, error)) {
+        std::cerr << "kdxtool: " << error << '\n';
+        return EXIT_FAILED;
+    }
+    std::vector<std::string> problems = check_database(bytes);
+    for (const std::string &p : problems) std::cout << args[0] << ": " << p << '\n';
+    if (!problems.empty()) {
+        std::cout << args[0] << ": " << problems.size() << " problems\n";
+        return EXIT_FAILED;
+    }
+    std::cout << args[0] << ": clean, " << bytes.size() / RECORD_BYTES << " records\n";
+    return EXIT_OK;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) return usage();
+    std::string command = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "build") return run_build(args);
+    if (command == "dump") return run_dump(args);
+    if (command == "check") return run_check(args);
+    return usage();
+}
