@@ -2,6 +2,7 @@
 // show. Pixels are colour indices 0..15, one byte each, row by row.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -13,9 +13,9 @@ constexpr int16_t DETECT = 0;
 constexpr int16_t EGA = 3;
 constexpr int16_t HERCMONO = 7;
 constexpr int16_t VGA = 9;
-constexpr int16_t EGAHI = 1;     // 640 x 350, 16 colours
+constexpr int16_t EGAHI = 1;      // 640 x 350, 16 colours
 constexpr int16_t HERCMONOHI = 0; // 720 x 348, monochrome
-constexpr int16_t VGAHI = 2;     // 640 x 480, 16 colours
+constexpr int16_t VGAHI = 2;      // 640 x 480, 16 colours
 
 // Fonts, directions, sizes.
 constexpr int16_t DEFAULTFONT = 0; // 8 x 8 bitmap font
@@ -41,6 +41,7 @@ constexpr int16_t GROK = 0;
 constexpr int16_t GRNOINITGRAPH = -1;
 constexpr int16_t GRNOTDETECTED = -2;
 constexpr int16_t GRINVALIDDRIVER = -4;
+constexpr int16_t GRINVALIDMODE = -10;
 constexpr int16_t GRERROR = -11;
 constexpr int16_t GRINVALIDFONT = -13;
 constexpr int16_t GRINVALIDFONTNUM = -14;

@@ -19,3 +19,5 @@ void trace_event(std::string_view line);
 // The TEXT escaping of the trace format.
 std::string trace_escape(std::string_view bytes);
 void trace_flush();
+// Closes the trace file; later events are dropped until it is opened again.
+void trace_close();

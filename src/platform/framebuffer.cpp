@@ -1,0 +1,13 @@
+// The one framebuffer behind the graphics library and the standard 16-colour palette that
+// the display backends and the screenshot writer show it in.
+#include "platform/framebuffer.h"
+
+const uint32_t PALETTE_RGB[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+Framebuffer &framebuffer() {
+    static Framebuffer fb;
+    return fb;
+}

@@ -1,0 +1,72 @@
+// State shared by the parts of the rasteriser (set-up, viewport and images in graph.cpp,
+// lines, circles and fills in graph_raster.cpp, text in graph_text.cpp). Not for use
+// outside them.
+#pragma once
+
+#include "platform/framebuffer.h"
+#include "platform/graph.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+struct GraphState {
+    bool active = false; // between a successful INITGRAPH and CLOSEGRAPH
+    int16_t result = GROK;
+    VIEWPORTTYPE view{0, 0, 0, 0, true};
+    uint8_t max_colour = 15;
+    uint8_t colour = 15;
+    uint16_t line_pattern = 0xFFFF; // bit 15 is the first pixel of a line
+    bool thick = false;
+    uint16_t line_style = SOLIDLN;
+    uint16_t fill_pattern = SOLIDFILL;
+    uint8_t fill_colour = 15;
+    uint16_t font = DEFAULTFONT;
+    uint16_t char_size = 1;
+    uint16_t mult_x = 1, div_x = 1, mult_y = 1, div_y = 1;
+};
+extern GraphState graph;
+
+// The rectangle drawing may touch, in absolute pixels, inclusive: the viewport when it
+// clips, otherwise the whole screen.
+struct ClipRect {
+    int x1, y1, x2, y2;
+    bool contains(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
+};
+ClipRect graph_clip();
+
+// Sets one pixel when it lies inside CLIP. Every change moves the framebuffer's
+// generation on, so that a backend presents only frames that changed.
+inline void graph_plot(const ClipRect &clip, int x, int y, uint8_t colour) {
+    if (!clip.contains(x, y)) return;
+    Framebuffer &fb = framebuffer();
+    uint8_t &pixel = fb.pixels[static_cast<size_t>(y) * fb.width_px + x];
+    if (pixel != colour) {
+        pixel = colour;
+        ++fb.generation;
+    }
+}
+
+// A solid one-pixel line, both ends included, cut at CLIP (used by the stroked font).
+void graph_solid_line(const ClipRect &clip, int x1, int y1, int x2, int y2, uint8_t colour);
+
+// Checks a built-in image against its magic, version, size and checksum and returns a
+// copy of it; empty when the image is unusable. KELMORA_FAULT naming the image
+// (lower-case image name: egavga, herc, small) makes the check see it damaged.
+std::vector<uint8_t> graph_checked_image(const void *image, const char magic[4]);
+
+// Rounded division (halves away from minus infinity) for a positive divisor, also for
+// negative dividends.
+inline long long graph_round_div(long long a, long long b) {
+    long long n = 2 * a + b, d = 2 * b;
+    long long q = n / d;
+    if ((n % d != 0) && (n < 0)) --q;
+    return q;
+}
+
+// The small stroked font, once registered: checks and keeps a font image; false when
+// it is unusable (its glyph table does not fit the image).
+bool graph_load_stroked_font(const std::vector<uint8_t> &image);
+bool graph_stroked_font_loaded();
+// Text state reset by INITGRAPH.
+void graph_reset_text();

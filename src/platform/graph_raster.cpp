@@ -1,0 +1,171 @@
+// Lines, rectangles, circles and flood fill. Coordinates arrive relative to the viewport
+// and are taken to absolute pixels at once (as int, so that no 16-bit sum overflows);
+// every pixel is then cut at the clip rectangle.
+#include "platform/graph_internal.h"
+#include "platform/trace.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The patterns of the classic line styles; bit 15 is the first pixel.
+constexpr uint16_t LINE_PATTERNS[4] = {0xFFFF, 0xCCCC, 0xFC78, 0xF8F8};
+
+// Bresenham from (x1, y1) to (x2, y2), both ends included. PATTERN picks the pixels
+// along the line; THICK widens it by one pixel on each side across its main direction.
+void draw_line(const ClipRect &clip, int x1, int y1, int x2, int y2, uint8_t colour,
+               uint16_t pattern, bool thick) {
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    bool mostly_x = dx >= -dy;
+    int err = dx + dy;
+    unsigned step = 0;
+    for (;;) {
+        if ((pattern >> (15 - step % 16)) & 1) {
+            graph_plot(clip, x1, y1, colour);
+            if (thick) {
+                if (mostly_x) {
+                    graph_plot(clip, x1, y1 - 1, colour);
+                    graph_plot(clip, x1, y1 + 1, colour);
+                } else {
+                    graph_plot(clip, x1 - 1, y1, colour);
+                    graph_plot(clip, x1 + 1, y1, colour);
+                }
+            }
+        }
+        ++step;
+        if (x1 == x2 && y1 == y2) break;
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+void traced_line(int ax1, int ay1, int ax2, int ay2) {
+    trace_event("line " + std::to_string(ax1) + " " + std::to_string(ay1) + " " +
+                std::to_string(ax2) + " " + std::to_string(ay2) + " " +
+                std::to_string(graph.colour));
+    draw_line(graph_clip(), ax1, ay1, ax2, ay2, graph.colour, graph.line_pattern, graph.thick);
+}
+
+} // namespace
+
+void graph_solid_line(const ClipRect &clip, int x1, int y1, int x2, int y2, uint8_t colour) {
+    draw_line(clip, x1, y1, x2, y2, colour, 0xFFFF, false);
+}
+
+void LINE(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
+    if (!graph.active) return;
+    int ox = graph.view.X1, oy = graph.view.Y1;
+    traced_line(ox + X1, oy + Y1, ox + X2, oy + Y2);
+}
+
+void RECTANGLE(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
+    if (!graph.active) return;
+    int ox = graph.view.X1, oy = graph.view.Y1;
+    int x1 = ox + X1, y1 = oy + Y1, x2 = ox + X2, y2 = oy + Y2;
+    traced_line(x1, y1, x2, y1);
+    traced_line(x2, y1, x2, y2);
+    traced_line(x2, y2, x1, y2);
+    traced_line(x1, y2, x1, y1);
+}
+
+void CIRCLE(int16_t X, int16_t Y, uint16_t RADIUS) {
+    if (!graph.active) return;
+    int cx = graph.view.X1 + X, cy = graph.view.Y1 + Y;
+    trace_event("circle " + std::to_string(cx) + " " + std::to_string(cy) + " " +
+                std::to_string(RADIUS) + " " + std::to_string(graph.colour));
+    // The monitor is 4:3 whatever the mode, so a pixel is (4 / width) wide and
+    // (3 / height) high; the y radius in pixels that looks as long as RADIUS pixels
+    // across is RADIUS * (4 * height) / (3 * width). On 640 x 480 that is RADIUS itself.
+    const Framebuffer &fb = framebuffer();
+    double rx = RADIUS;
+    double ry = std::round(rx * 4.0 * fb.height_px / (3.0 * fb.width_px));
+    ClipRect clip = graph_clip();
+    // One point per column and one per row, in all four quadrants: together they leave
+    // no gap on the steep or the flat parts of the outline.
+    for (int dx = 0; dx <= RADIUS; ++dx) {
+        double t = rx > 0 ? dx / rx : 0;
+        int dy = static_cast<int>(std::lround(ry * std::sqrt(std::max(0.0, 1 - t * t))));
+        for (int sx : {-1, 1})
+            for (int sy : {-1, 1}) graph_plot(clip, cx + sx * dx, cy + sy * dy, graph.colour);
+    }
+    for (int dy = 0; dy <= static_cast<int>(ry); ++dy) {
+        double t = ry > 0 ? dy / ry : 0;
+        int dx = static_cast<int>(std::lround(rx * std::sqrt(std::max(0.0, 1 - t * t))));
+        for (int sx : {-1, 1})
+            for (int sy : {-1, 1}) graph_plot(clip, cx + sx * dx, cy + sy * dy, graph.colour);
+    }
+}
+
+void SETLINESTYLE(uint16_t LINESTYLE, uint16_t PATTERN, uint16_t THICKNESS) {
+    if (LINESTYLE > USERBITLN || (THICKNESS != NORMWIDTH && THICKNESS != THICKWIDTH)) {
+        graph.result = GRERROR;
+        return;
+    }
+    graph.line_style = LINESTYLE;
+    graph.line_pattern = LINESTYLE == USERBITLN ? PATTERN : LINE_PATTERNS[LINESTYLE];
+    graph.thick = THICKNESS == THICKWIDTH;
+}
+
+void SETFILLSTYLE(uint16_t PATTERN, uint16_t COLOR) {
+    // Only the empty and the solid fill are provided: the system fills with nothing else.
+    if (PATTERN != EMPTYFILL && PATTERN != SOLIDFILL) {
+        graph.result = GRERROR;
+        return;
+    }
+    graph.fill_pattern = PATTERN;
+    graph.fill_colour = static_cast<uint8_t>(COLOR % 16);
+}
+
+void FLOODFILL(int16_t X, int16_t Y, uint16_t BORDER) {
+    if (!graph.active) return;
+    const VIEWPORTTYPE &v = graph.view;
+    ClipRect area{v.X1, v.Y1, v.X2, v.Y2};
+    int sx = v.X1 + X, sy = v.Y1 + Y;
+    uint8_t border = static_cast<uint8_t>(BORDER % 16);
+    const Framebuffer &fb = framebuffer();
+    if (!area.contains(sx, sy) || fb.at(sx, sy) == border) return;
+    uint8_t fill = graph.fill_pattern == SOLIDFILL ? graph.fill_colour : 0;
+
+    // Scanline fill over a map of visited pixels: it ends whatever the fill colour,
+    // also when that is the colour already there.
+    int w = area.x2 - area.x1 + 1, h = area.y2 - area.y1 + 1;
+    std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+    auto open = [&](int x, int y) {
+        return area.contains(x, y) && !seen[static_cast<size_t>(y - area.y1) * w + (x - area.x1)] &&
+               fb.at(x, y) != border;
+    };
+    std::vector<std::pair<int, int>> todo{{sx, sy}};
+    while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        if (!open(x, y)) continue;
+        int left = x, right = x;
+        while (open(left - 1, y)) --left;
+        while (open(right + 1, y)) ++right;
+        for (int i = left; i <= right; ++i)
+            seen[static_cast<size_t>(y - area.y1) * w + (i - area.x1)] = 1;
+        for (int ny : {y - 1, y + 1}) {
+            bool in_run = false;
+            for (int i = left; i <= right; ++i) {
+                bool o = open(i, ny);
+                if (o && !in_run) todo.push_back({i, ny});
+                in_run = o;
+            }
+        }
+    }
+    for (int y = area.y1; y <= area.y2; ++y)
+        for (int x = area.x1; x <= area.x2; ++x)
+            if (seen[static_cast<size_t>(y - area.y1) * w + (x - area.x1)])
+                graph_plot(area, x, y, fill);
+}

@@ -1,0 +1,194 @@
+// Text: the 8 x 8 bitmap default font, scaled by whole pixels, and the small stroked
+// font, whose strokes are scaled by the fractions of SETUSERCHARSIZE and drawn as lines.
+#include "platform/fonts.h"
+#include "platform/graph_internal.h"
+#include "platform/images.h"
+#include "platform/trace.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct StrokedGlyph {
+    int left = 0, right = 0;                 // bearings in font units
+    std::vector<std::pair<int, int>> points; // x == FONT_PEN_UP lifts the pen
+};
+
+struct StrokedFont {
+    bool loaded = false;
+    int first = 0;
+    int cap_top = 0, baseline = 0, descender = 0, units_per_px = 1;
+    std::vector<StrokedGlyph> glyphs;
+};
+
+StrokedFont small_font;
+
+const StrokedGlyph *stroked_glyph(unsigned char c) {
+    int i = static_cast<int>(c) - small_font.first;
+    if (i < 0 || i >= static_cast<int>(small_font.glyphs.size())) return nullptr;
+    return &small_font.glyphs[static_cast<size_t>(i)];
+}
+
+// Font units to pixels at the user scale MULT / DIV.
+long long units_to_px(long long units, uint16_t mult, uint16_t div) {
+    return graph_round_div(units * mult, static_cast<long long>(small_font.units_per_px) * div);
+}
+
+void stroked_text(int ax, int ay, std::string_view text) {
+    ClipRect clip = graph_clip();
+    long long pen = 0; // advance so far in font units, so that rounding does not add up
+    for (char ch : text) {
+        const StrokedGlyph *g = stroked_glyph(static_cast<unsigned char>(ch));
+        if (!g) continue;
+        bool down = false;
+        int last_x = 0, last_y = 0;
+        for (auto [px, py] : g->points) {
+            if (px == FONT_PEN_UP) {
+                down = false;
+                continue;
+            }
+            int x =
+                ax + static_cast<int>(units_to_px(pen + px - g->left, graph.mult_x, graph.div_x));
+            int y = ay + static_cast<int>(
+                             units_to_px(py - small_font.cap_top, graph.mult_y, graph.div_y));
+            if (down)
+                graph_solid_line(clip, last_x, last_y, x, y, graph.colour);
+            else
+                graph_plot(clip, x, y, graph.colour);
+            last_x = x;
+            last_y = y;
+            down = true;
+        }
+        pen += g->right - g->left;
+    }
+}
+
+void bitmap_text(int ax, int ay, std::string_view text) {
+    ClipRect clip = graph_clip();
+    int size = graph.char_size;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t *glyph = FONT_8X8[static_cast<unsigned char>(text[i])];
+        int left = ax + static_cast<int>(i) * 8 * size;
+        if (left > clip.x2) break;
+        if (left + 8 * size <= clip.x1) continue;
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col) {
+                if (!((glyph[row] >> (7 - col)) & 1)) continue;
+                for (int dy = 0; dy < size; ++dy)
+                    for (int dx = 0; dx < size; ++dx)
+                        graph_plot(clip, left + col * size + dx, ay + row * size + dy,
+                                   graph.colour);
+            }
+    }
+}
+
+} // namespace
+
+bool graph_load_stroked_font(const std::vector<uint8_t> &image) {
+    if (image.size() < FONT_OFFSETS_AT) return false;
+    StrokedFont font;
+    if (image_u16(&image[FONT_NUMBER_AT]) != SMALLFONT) return false;
+    font.first = image[FONT_FIRST_CHAR_AT];
+    int count = image[FONT_GLYPH_COUNT_AT];
+    font.cap_top = static_cast<int8_t>(image[FONT_METRICS_AT]);
+    font.baseline = static_cast<int8_t>(image[FONT_METRICS_AT + 1]);
+    font.descender = static_cast<int8_t>(image[FONT_METRICS_AT + 2]);
+    font.units_per_px = image[FONT_METRICS_AT + 3];
+    if (count == 0 || font.units_per_px == 0 || font.baseline <= font.cap_top) return false;
+    size_t area = FONT_OFFSETS_AT + 2 * static_cast<size_t>(count);
+    if (area > image.size()) return false;
+    for (int g = 0; g < count; ++g) {
+        size_t at = area + image_u16(&image[FONT_OFFSETS_AT + 2 * static_cast<size_t>(g)]);
+        if (at + 3 > image.size()) return false;
+        StrokedGlyph glyph;
+        glyph.left = static_cast<int8_t>(image[at]);
+        glyph.right = static_cast<int8_t>(image[at + 1]);
+        size_t points = image[at + 2];
+        if (at + 3 + 2 * points > image.size() || glyph.right < glyph.left) return false;
+        for (size_t p = 0; p < points; ++p)
+            glyph.points.push_back({static_cast<int8_t>(image[at + 3 + 2 * p]),
+                                    static_cast<int8_t>(image[at + 4 + 2 * p])});
+        font.glyphs.push_back(std::move(glyph));
+    }
+    font.loaded = true;
+    small_font = std::move(font);
+    return true;
+}
+
+bool graph_stroked_font_loaded() {
+    return small_font.loaded;
+}
+
+void graph_reset_text() {
+    graph.font = DEFAULTFONT;
+    graph.char_size = 1;
+    graph.mult_x = graph.div_x = graph.mult_y = graph.div_y = 1;
+}
+
+void SETTEXTSTYLE(uint16_t FONT, uint16_t DIRECTION, uint16_t CHARSIZE) {
+    if (FONT != DEFAULTFONT && !(FONT == SMALLFONT && small_font.loaded)) {
+        graph.result = GRINVALIDFONTNUM;
+        return;
+    }
+    if (DIRECTION != HORIZDIR) {
+        graph.result = GRERROR;
+        return;
+    }
+    graph.font = FONT;
+    if (FONT == DEFAULTFONT) {
+        // The bitmap font only scales by whole sizes 1 to 10.
+        graph.char_size = CHARSIZE < 1 ? 1 : (CHARSIZE > 10 ? 10 : CHARSIZE);
+    } else if (CHARSIZE != USERCHARSIZE) {
+        // A stroked font's natural size is size 4, as the user scale 1 : 1 is.
+        uint16_t size = CHARSIZE > 10 ? 10 : CHARSIZE;
+        graph.char_size = size;
+        graph.mult_x = graph.mult_y = size;
+        graph.div_x = graph.div_y = 4;
+    }
+}
+
+void SETUSERCHARSIZE(uint16_t MULTX, uint16_t DIVX, uint16_t MULTY, uint16_t DIVY) {
+    // A zero divisor would divide by zero later: such a call is refused.
+    if (DIVX == 0 || DIVY == 0) {
+        graph.result = GRERROR;
+        return;
+    }
+    graph.mult_x = MULTX;
+    graph.div_x = DIVX;
+    graph.mult_y = MULTY;
+    graph.div_y = DIVY;
+}
+
+void OUTTEXTXY(int16_t X, int16_t Y, std::string_view TEXT) {
+    if (!graph.active) return;
+    int ax = graph.view.X1 + X, ay = graph.view.Y1 + Y;
+    trace_event("text " + std::to_string(ax) + " " + std::to_string(ay) + " " +
+                std::to_string(graph.colour) + " " + std::to_string(graph.font) + " " +
+                trace_escape(TEXT));
+    if (graph.font == SMALLFONT)
+        stroked_text(ax, ay, TEXT);
+    else
+        bitmap_text(ax, ay, TEXT);
+}
+
+int16_t TEXTHEIGHT(std::string_view) {
+    if (graph.font == SMALLFONT)
+        return static_cast<int16_t>(
+            units_to_px(small_font.baseline - small_font.cap_top, graph.mult_y, graph.div_y));
+    return static_cast<int16_t>(8 * graph.char_size);
+}
+
+int16_t TEXTWIDTH(std::string_view TEXT) {
+    long long width = 0;
+    if (graph.font == SMALLFONT) {
+        long long units = 0;
+        for (char ch : TEXT)
+            if (const StrokedGlyph *g = stroked_glyph(static_cast<unsigned char>(ch)))
+                units += g->right - g->left;
+        width = units_to_px(units, graph.mult_x, graph.div_x);
+    } else {
+        width = 8LL * graph.char_size * static_cast<long long>(TEXT.size());
+    }
+    return static_cast<int16_t>(width > 32767 ? 32767 : width);
+}
