@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <string>
 
@@ -120,18 +119,40 @@ class SdlBackend final : public Backend {
         // Signals keep their ordinary meaning: an interrupt ends the run, not a key wait.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) no_window(SDL_GetError());
-        // Without a display SDL falls back on drivers that show nothing; a window nobody
-        // can see or type into would wait for ever, so that counts as no window, unless
-        // such a driver was asked for by name.
-        const char *driver = SDL_GetCurrentVideoDriver();
-        if (!driver_chosen && driver &&
-            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            no_window("no display found");
+        if (std::getenv("SDL_VIDEODRIVER")) {
+            // A driver asked for by name is used as it is, even one that shows nothing.
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) no_window(SDL_GetError());
+            video_ready_ = true;
+            return;
         }
-        video_ready_ = true;
+        // Left to itself SDL falls back on drivers that show nothing, and a window nobody
+        // can see or type into would wait for ever; and a display system that is not
+        // there can print its own complaints. So only the drivers that can show a window
+        // here are tried, in SDL's order.
+        std::string reason = "no display found";
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const std::string driver = SDL_GetVideoDriver(i);
+            if (!usable_video_driver(driver)) continue;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+                video_ready_ = true;
+                return;
+            }
+            reason = driver + ": " + SDL_GetError();
+        }
+        no_window(reason.c_str());
+    }
+
+    static bool set_in_environment(const char *name) {
+        const char *value = std::getenv(name);
+        return value && *value;
+    }
+
+    static bool usable_video_driver(const std::string &driver) {
+        if (driver == "offscreen" || driver == "dummy" || driver == "evdev") return false;
+        if (driver == "x11") return set_in_environment("DISPLAY");
+        if (driver == "wayland") return set_in_environment("WAYLAND_DISPLAY");
+        return true;
     }
 
     [[noreturn]] void no_window(const char *reason) {
