@@ -1,6 +1,6 @@
 // The layout of the graphics images built into the program (the two driver images and the
 // small stroked font), shared by the build-time generator that writes them and by the
-// registration that checks them. docs/platform.md describes the format byte by byte.
+// registration that checks them. The format, byte by byte, is given below.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,39 @@
+// A small PNG reader for the tests: reads any PNG that libpng reads into 0xRRGGBB pixels.
+// Header-only, so that the test support (which links libpng, not the screenshot library)
+// can use it as well as the unit tests.
+#pragma once
+
+#include <png.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PngPixels {
+    int width_px = 0;
+    int height_px = 0;
+    std::vector<uint32_t> rgb; // row by row
+
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width_px + x]; }
+};
+
+// Reads PATH; false (and OUT emptied) when it is missing or no PNG.
+inline bool read_png_rgb(const std::string &path, PngPixels &out) {
+    out = PngPixels{};
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    out.width_px = static_cast<int>(image.width);
+    out.height_px = static_cast<int>(image.height);
+    out.rgb.resize(static_cast<size_t>(out.width_px) * out.height_px);
+    for (size_t i = 0; i < out.rgb.size(); ++i)
+        out.rgb[i] = static_cast<uint32_t>(bytes[3 * i]) << 16 |
+                     static_cast<uint32_t>(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
+    return true;
+}

@@ -1,0 +1,90 @@
+// Screenshots: a PNG of the framebuffer reads back pixel for pixel in the palette's RGB.
+#include "graph_test_support.h"
+#include "platform/backend.h"
+#include "platform/png/png_reader.h"
+#include "platform/png/png_writer.h"
+
+#include <filesystem>
+
+namespace {
+std::string temp_png(const char *name) {
+    return (std::filesystem::temp_directory_path() /
+            (std::string("kelmora_") + name + "_" +
+             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png"))
+        .string();
+}
+} // namespace
+
+TEST(PngScreenshot, RoundTripPerMode) {
+    struct Row {
+        int16_t driver, mode;
+        int width_px, height_px;
+        uint32_t colour_9; // what a pixel of colour 9 shows as
+    } rows[] = {{VGA, VGAHI, 640, 480, 0x5555FF},
+                {EGA, EGAHI, 640, 350, 0x5555FF},
+                {HERCMONO, HERCMONOHI, 720, 348, 0xFFFFFF}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.driver);
+        start_graphics(r.driver, r.mode);
+        for (int c = 0; c < 16; ++c) {
+            SETCOLOR(static_cast<uint16_t>(c));
+            LINE(static_cast<int16_t>(c), 0, static_cast<int16_t>(c), 10);
+        }
+        SETCOLOR(9);
+        LINE(static_cast<int16_t>(r.width_px - 1), static_cast<int16_t>(r.height_px - 1),
+             static_cast<int16_t>(r.width_px - 1), static_cast<int16_t>(r.height_px - 1));
+        std::string path = temp_png("shot");
+        ASSERT_TRUE(write_png_screenshot(path));
+        PngPixels png;
+        ASSERT_TRUE(read_png_rgb(path, png));
+        std::filesystem::remove(path);
+        ASSERT_EQ(png.width_px, r.width_px);
+        ASSERT_EQ(png.height_px, r.height_px);
+        const Framebuffer &fb = framebuffer();
+        for (int y = 0; y < r.height_px; ++y)
+            for (int x = 0; x < r.width_px; ++x)
+                ASSERT_EQ(png.at(x, y), shown_rgb(fb, fb.at(x, y))) << x << "," << y;
+        EXPECT_EQ(png.at(r.width_px - 1, r.height_px - 1), r.colour_9);
+        EXPECT_EQ(png.at(14, 5), r.driver == HERCMONO ? 0xFFFFFFu : 0xFFFF55u);
+        EXPECT_EQ(png.at(0, 5), 0x000000u);
+    }
+}
+
+TEST(PngScreenshot, PaletteIsTheStandardOne) {
+    EXPECT_EQ(PALETTE_RGB[0], 0x000000u);
+    EXPECT_EQ(PALETTE_RGB[1], 0x0000AAu);
+    EXPECT_EQ(PALETTE_RGB[6], 0xAA5500u) << "brown, not dark yellow";
+    EXPECT_EQ(PALETTE_RGB[7], 0xAAAAAAu);
+    EXPECT_EQ(PALETTE_RGB[8], 0x555555u);
+    EXPECT_EQ(PALETTE_RGB[14], 0xFFFF55u);
+    EXPECT_EQ(PALETTE_RGB[15], 0xFFFFFFu);
+}
+
+TEST(PngScreenshot, KeptAfterCloseGraphAndThroughTheInstalledWriter) {
+    start_graphics();
+    SETCOLOR(4);
+    LINE(3, 3, 3, 3);
+    CLOSEGRAPH();
+    std::string path = temp_png("after_close");
+    set_screenshot_writer(nullptr);
+    EXPECT_FALSE(write_screenshot(path)) << "no writer installed";
+    set_screenshot_writer(write_png_screenshot);
+    ASSERT_TRUE(write_screenshot(path));
+    PngPixels png;
+    ASSERT_TRUE(read_png_rgb(path, png));
+    EXPECT_EQ(png.at(3, 3), 0xAA0000u);
+    std::filesystem::remove(path);
+    set_screenshot_writer(nullptr);
+}
+
+TEST(PngScreenshot, FailuresAreReported) {
+    start_graphics();
+    EXPECT_FALSE(write_png_screenshot("/nonexistent-folder/shot.png"));
+    EXPECT_FALSE(write_png_rgb(temp_png("bad"), 2, 2, {0, 0, 0}));
+    PngPixels png;
+    EXPECT_FALSE(read_png_rgb("/nonexistent-folder/shot.png", png));
+    std::string path = temp_png("not_png");
+    { std::ofstream(path) << "not a png"; }
+    EXPECT_FALSE(read_png_rgb(path, png));
+    std::filesystem::remove(path);
+}
