@@ -7,6 +7,7 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "print/print.h"
 #include "ui/windows.h"
 
 int16_t XM = 1, YM = 1, XMOLD = 1;
@@ -82,15 +83,13 @@ static void RUN_ITEM(int16_t K) {
         BEEP();
         return;
     }
-    // Items 1 to 6 run the search, the record and equivalent commands and the datasheet;
-    // each gets its call here when its part is built.
     switch (K) {
-    case 1: break;
-    case 2: break;
-    case 3: break;
-    case 4: break;
-    case 5: break;
-    case 6: break;
+    case 1: ZOEK_REC(); break;
+    case 2: HUIDIG(); break;
+    case 3: ZETVERV1(); break;
+    case 4: ZETVERV2(); break;
+    case 5: MAAKHUIDIG(); break;
+    case 6: PRINT(); break;
     case 7: STOPPEN = true; break;
     default: break;
     }
