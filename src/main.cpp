@@ -1,0 +1,131 @@
+// The composition root: reads the run-time environment (display, key script, trace,
+// screenshot, printer), installs what it names behind the platform services, records the
+// command line and hands over to MAIN, which never returns.
+
+#include "app/kelmora.h"
+#include "platform/backend.h"
+#include "platform/dos.h"
+#include "platform/headless/headless.h"
+#include "platform/printer.h"
+#include "platform/trace.h"
+
+#if __has_include("platform/sdl/sdl_backend.h")
+#include "platform/sdl/sdl_backend.h"
+#define KELMORA_HAS_SDL 1
+#endif
+#if __has_include("platform/cups/cups_printer.h")
+#include "platform/cups/cups_printer.h"
+#define KELMORA_HAS_CUPS 1
+#endif
+#if __has_include("platform/png/png_writer.h")
+#include "platform/png/png_writer.h"
+#define KELMORA_HAS_PNG 1
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string env(const char *name) {
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+// A start-up failure once the trace is open: one line on standard error, and the run
+// ends through HALT so that the trace says how it ended.
+[[noreturn]] void fail(int code, const std::string &message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    HALT(static_cast<int16_t>(code));
+}
+
+// KELMORA_PRINTER_STATUS: 0xHH (one or two hexadecimal digits); -1 when it is no such value.
+int parse_status(const std::string &text) {
+    if (text.size() < 3 || text.size() > 4 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
+        return -1;
+    int value = 0;
+    for (size_t i = 2; i < text.size(); ++i) {
+        char c = text[i];
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+        if (d < 0) return -1;
+        value = value * 16 + d;
+    }
+    return value;
+}
+
+void install_printer() {
+    const std::string setting = env("KELMORA_PRINTER");
+    std::unique_ptr<PrinterTarget> target;
+    if (!setting.empty()) target = make_basic_printer_target(setting);
+#ifdef KELMORA_HAS_CUPS
+    // Unset, the CUPS default destination is the printer (none when CUPS has none).
+    if (!target) target = make_cups_printer_target(setting);
+#endif
+    // A misspelt target must not quietly print nowhere.
+    if (!target && !setting.empty())
+        fail(1, "kelmora: KELMORA_PRINTER=" + setting +
+                    " names no printer target (file:PATH, /dev/..., none, cups, cups:QUEUE, "
+                    "cups-raw, cups-raw:QUEUE)");
+    set_printer_target(std::move(target));
+
+    const std::string status = env("KELMORA_PRINTER_STATUS");
+    if (!status.empty()) {
+        int value = parse_status(status);
+        if (value < 0)
+            fail(1, "kelmora: KELMORA_PRINTER_STATUS=" + status + " is no status byte (0xHH)");
+        set_printer_status_override(value);
+    }
+}
+
+// The backend lives for the whole run; HALT shuts it down and the process ends.
+Backend *make_backend() {
+    const std::string display = env("KELMORA_DISPLAY");
+    if (display == "headless") {
+        const std::string keys_path = env("KELMORA_KEYS");
+        HeadlessOptions options;
+        std::string message;
+        if (!load_key_script(keys_path.empty() ? nullptr : keys_path.c_str(), options.keys,
+                             message))
+            fail(2, message);
+        options.realtime = env("KELMORA_REALTIME") == "1";
+        return make_headless_backend(std::move(options)).release();
+    }
+    if (display.empty() || display == "sdl") {
+#ifdef KELMORA_HAS_SDL
+        return make_sdl_backend();
+#else
+        fail(1, "kelmora: this build has no SDL window; run it with KELMORA_DISPLAY=headless");
+#endif
+    }
+    fail(1, "kelmora: KELMORA_DISPLAY=" + display + " is no display (sdl or headless)");
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    set_command_line(argc, argv);
+
+    const std::string trace_path = env("KELMORA_TRACE");
+    if (!trace_path.empty() && !trace_open(trace_path)) {
+        std::fprintf(stderr, "kelmora: cannot create the trace file KELMORA_TRACE=%s: %s\n",
+                     trace_path.c_str(), std::strerror(errno));
+        return 1;
+    }
+
+    // The writer serves the key script's <shot PATH> too, so it is there in any case.
+#ifdef KELMORA_HAS_PNG
+    set_screenshot_writer(write_png_screenshot);
+#endif
+    set_exit_screenshot(env("KELMORA_SCREENSHOT"));
+
+    install_printer();
+    set_backend(make_backend());
+    MAIN();
+}
