@@ -99,7 +99,8 @@ static const char *const TEXTS[USE_ENTRIES] = {
     "-Zes-transistor array",
 };
 
-static const char *const NONE = "Geen toepassingen aanwezig...";
+const char *const GEEN_TOEPASSINGEN = "Geen toepassingen aanwezig...";
+static const char *const NONE = GEEN_TOEPASSINGEN;
 
 void INIT_TOEPAS() {
     for (int I = 1; I <= USE_ENTRIES; ++I) GEBCODE[I] = CODES[I - 1];
@@ -125,17 +126,19 @@ void SPLIT(STRING T, int16_t &P, STRING &PIECE) {
     }
 }
 
-void GET_TOEPAS(STRING PIECE) {
+int16_t TOEPAS_ENTRY(const STRING &PIECE) {
     // Kept: a piece matches the first code, in table order, that contains it anywhere, so
     // "M", "O" and "V" give the descriptions of "AM", "KO" and "TV", and an empty piece
     // gives entry 1. Stored data was written against this rule.
-    for (int I = 1; I <= USE_ENTRIES; ++I) {
-        if (GEBCODE[I].view().find(PIECE.view()) != std::string_view::npos) {
-            WRITELN_OUT(GEBTEXT[I]);
-            return;
-        }
+    for (int16_t I = 1; I <= USE_ENTRIES; ++I) {
+        if (GEBCODE[I].view().find(PIECE.view()) != std::string_view::npos) return I;
     }
-    WRITELN_OUT(NONE);
+    return 0;
+}
+
+void GET_TOEPAS(STRING PIECE) {
+    const int16_t I = TOEPAS_ENTRY(PIECE);
+    WRITELN_OUT(I != 0 ? GEBTEXT[I] : STRING(NONE));
 }
 
 void TOEPASSINGEN(STRING T) {

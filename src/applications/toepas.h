@@ -16,3 +16,7 @@ void INIT_TOEPAS();
 void TOEPASSINGEN(STRING T);
 void SPLIT(STRING T, int16_t &P, STRING &PIECE);
 void GET_TOEPAS(STRING PIECE);
+// The entry (1..78) whose description GET_TOEPAS writes for PIECE, 0 when none matches.
+int16_t TOEPAS_ENTRY(const STRING &PIECE);
+// The line written when no application area is known.
+extern const char *const GEEN_TOEPASSINGEN;

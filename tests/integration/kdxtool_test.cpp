@@ -182,7 +182,7 @@ TEST(KdxtoolBuild, StoresSortedFilledScrambledRecordsAfterTheFiller) {
               "\xEF\xBB\xBFtor,TYP,source,AANSL,VCB,VCE,VEB,ICM,PTOT,HFE,HFEB,VV1,VV2,USE\r\n"
               "bc547b,NPN,\"book, p. 3\",B1,50,45,6,0.1,0.5,110,2m,bc548,*,NF.S\r\n"
               "2N3055,NPN,,\xC3\xA4\xC3\x9C,\" 100\",60,7,15,115,20,4,*,*,L\r\n"
-              "\"BC 107\",NPN,,T1,,,,,,,,*,*,*\r\n");
+              "\"BC 107\",NPN,,T1,,,,,,,,,*,\r\n");
     tool_result r = run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("OUT.KDX"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::string file = dir.read("OUT.KDX");
@@ -229,7 +229,7 @@ TEST(KdxtoolDump, WritesPlainRecordsWithoutFillerAndRebuildsTheSameBytes) {
     tool_result d = run_tool(dir, "dump " + dir.file("A.KDX"));
     ASSERT_EQ(d.exit_code, 0) << d.err;
     EXPECT_EQ(d.out, header + "BC547,NPN,B1,50,45,6,0.1,0.5,110,2m,BC548,BC549,NF.S\n"
-                              "BC548,NPN,B1,\" 30\",30,5,0.1,0.5,\"1,5\",\"2\"\"m\",BC547,*,\n"
+                              "BC548,NPN,B1,\" 30\",30,5,0.1,0.5,\"1,5\",\"2\"\"m\",BC547,*,*\n"
                               "BD139,NPN,\xC3\xA4,80,80,5,1.5,12.5,40 100,150m\xC2\xB5,*,*,L.E\n");
     dir.write("dump.csv", d.out);
     ASSERT_EQ(run_tool(dir, "build " + dir.file("dump.csv") + " " + dir.file("B.KDX")).exit_code,
@@ -335,13 +335,26 @@ TEST(KdxtoolCheck, CleanFileAndDamagedCopies) {
 
 TEST(KdxtoolCheck, EquivalentsMissingFromTheSource) {
     work_dir dir;
+    // The empty VV2 is stored as "*" and needs no record.
     dir.write("src.csv", header + "BC547,NPN,B1,,,,,,,,BC558,,NF\n");
     ASSERT_EQ(run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("A.KDX")).exit_code, 0);
     tool_result r = run_tool(dir, "check " + dir.file("A.KDX"));
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("VV1 \"BC558   \" is not found"), std::string::npos) << r.out;
-    // An empty equivalent is looked up as ten spaces, which no record has.
-    EXPECT_NE(r.out.find("VV2 \"        \" is not found"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("VV2"), std::string::npos) << r.out;
+}
+
+TEST(KdxtoolCheck, EmptyEquivalentStoredByHandDoesNotResolve) {
+    work_dir dir;
+    dir.write("src.csv", header + "BC547,NPN,B1,,,,,,,,*,*,NF\n");
+    ASSERT_EQ(run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("A.KDX")).exit_code, 0);
+    std::string bytes = dir.read("A.KDX");
+    // VV1 made of spaces: the program looks it up as ten spaces, which no record has.
+    bytes[24499 * record_bytes + 65] = static_cast<char>(' ' + K);
+    dir.write("A.KDX", bytes);
+    tool_result r = run_tool(dir, "check " + dir.file("A.KDX"));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("VV1 \"        \" is not found"), std::string::npos) << r.out;
 }
 
 TEST(Kdxtool, UsageErrors) {
@@ -353,6 +366,112 @@ TEST(Kdxtool, UsageErrors) {
         EXPECT_EQ(r.exit_code, 2);
         EXPECT_NE(r.err.find("usage: kdxtool"), std::string::npos);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A small data book for the lookups: the first stored record (2N3055), a key stored with
+// and without a hyphen, one only with a hyphen, and the last record (ZTX300).
+const std::string show_csv = header + "BC547,NPN,91,50,45,6,0.1,0.5,110 220,2m,BC237,BC546,A.AM\n"
+                                      "BC-549,NPN,91,30,30,5,0.1,0.5,,,*,*,NF\n"
+                                      "BC549,PNP,91,30,30,5,0.1,0.5,,,*,*,NF\n"
+                                      "BD-139,NPN,91,\" 30\",30,5,0.1,0.5,,,*,*,M\n"
+                                      "2N3055,NPN,T3,100,60,7,15,115,20,4,*,*,NF.\n"
+                                      "ZTX300,NPN,E,25,25,5,0.5,0.3,50,10m,*,*,*\n";
+
+struct show_fixture {
+    work_dir dir;
+    show_fixture() {
+        dir.write("src.csv", show_csv);
+        tool_result r = run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("T.KDX"));
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+    }
+    tool_result show(const std::string &code) {
+        return run_tool(dir, "show " + dir.file("T.KDX") + " '" + code + "'");
+    }
+};
+
+TEST(KdxtoolShow, PrintsTheKeysTheSheetAndTheAreas) {
+    show_fixture f;
+    tool_result r = f.show("bc 547");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "keys: \"BC547     \" then \"BC 547    \"\n"
+                     "found with \"BC547     \"\n"
+                     "\n"
+                     "Transistor :BC547     \n"
+                     "Type       :NPN\n"
+                     "Aansluiting:91\n"
+                     "\n"
+                     "Vcb max.   :50 V\n"
+                     "Vce max.   :45 V\n"
+                     "Veb max.   :6 V\n"
+                     "\n"
+                     "Ic max.    :0.1 A\n"
+                     "P tot.     :0.5 W\n"
+                     "Hfe        :110 MN\n"
+                     "Hfe bias   :2m A\n"
+                     "\n"
+                     "1e Verv.   :BC237   \n"
+                     "2e Verv.   :BC546   \n"
+                     "\n"
+                     "Toepassingsgebieden\n"
+                     "-Antenne- en Breedbandversterking\n"
+                     "-HF toepassing (AM bereik)\n");
+}
+
+TEST(KdxtoolShow, SearchesLikeTheCodePrompt) {
+    struct lookup {
+        const char *typed;
+        int exit_code;
+        std::string expected; // part of the output
+    };
+    const std::vector<lookup> cases = {
+        // The key without the hyphen is tried first, then the line as typed.
+        {"bd-139", 0, "keys: \"BD139     \" then \"BD-139    \"\nfound with \"BD-139    \"\n"},
+        // When both forms are stored, the one without the hyphen wins.
+        {"bc-549", 0, "found with \"BC549     \"\n\nTransistor :BC549     \nType       :PNP"},
+        {"BC547", 0, "found with \"BC547     \""},
+        {"2n3055", 0, "Transistor :2N3055    "},                // the first stored record
+        {"ztx300", 0, "Transistor :ZTX300    "},                // the last record of the file
+        {"zz", 1, "Transistor niet in database gevonden...\n"}, // beyond the last key
+        {"00", 1, "Transistor niet in database gevonden...\n"}, // below the first key
+        {"BC547 XXXXX", 1, "keys: \"BC547XXXXX\" then \"BC547 XXXXX\""}, // 11 typed: never as typed
+        {"--", 1, "keys: \"          \" then \"--        \""},
+        {"", 1, "empty code: the program makes no search"},
+        // Only what a key can give arrives: the tab is dropped.
+        {"BC\t547", 0, "found with \"BC547     \""},
+        // Measurement cut at its first space, or empty when it begins with one.
+        {"bc547", 0, "Hfe        :110 MN\n"},
+        {"bd-139", 0, "Vcb max.   : V\n"},
+        // Areas: a one-letter piece matches inside an earlier code; a trailing "."
+        // adds no line; "*" is none.
+        {"bd-139", 0, "Toepassingsgebieden\n-HF toepassing (AM bereik)\n"},
+        {"2N3055", 0, "Toepassingsgebieden\n-NF toepassingen\n"},
+        {"ZTX300", 0, "Toepassingsgebieden\nGeen toepassingen aanwezig...\n"},
+    };
+    show_fixture f;
+    for (const lookup &c : cases) {
+        SCOPED_TRACE(c.typed);
+        tool_result r = f.show(c.typed);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+    }
+    // A trailing "." gives no further line.
+    EXPECT_EQ(f.show("2N3055").out.substr(f.show("2N3055").out.find("Toepassingsgebieden")),
+              "Toepassingsgebieden\n-NF toepassingen\n");
+}
+
+TEST(KdxtoolShow, RefusesFilesTheProgramWouldRefuse) {
+    work_dir dir;
+    dir.write("SHORT.KDX", std::string(file_bytes - record_bytes, '\0'));
+    tool_result r = run_tool(dir, "show " + dir.file("SHORT.KDX") + " BC547");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("24499 records"), std::string::npos) << r.err;
+    r = run_tool(dir, "show " + dir.file("NONE.KDX") + " BC547");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("cannot open"), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -138,11 +138,14 @@ bool build_records(const std::vector<source_row> &rows, std::vector<raw_record> 
                 row_ok = false;
                 continue;
             }
+            // An empty cell is "none", which the format writes as "*".
+            if ((f == FIELD_VV1 || f == FIELD_VV2 || f == FIELD_USE) && trim_spaces(value).empty())
+                value = "*";
             // Codes are searched in upper case: keys and the equivalent codes that become keys.
             if (f == FIELD_TOR || f == FIELD_VV1 || f == FIELD_VV2) value = cp437_upper(value);
             if (value.size() > static_cast<size_t>(fi.capacity)) {
-                problems.push_back({row.line, std::string(fi.name) + " " + in_quotes(value) + " is " +
-                                                  std::to_string(value.size()) +
+                problems.push_back({row.line, std::string(fi.name) + " " + in_quotes(value) +
+                                                  " is " + std::to_string(value.size()) +
                                                   " characters, the field holds " +
                                                   std::to_string(fi.capacity)});
                 row_ok = false;

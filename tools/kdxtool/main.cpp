@@ -1,7 +1,7 @@
 // kdxtool: makes and inspects database files for maintainers. The program itself only
 // reads TORREN.KDX; this tool is the one place where such files are written.
-#include "cp437.h"
 #include "kdx.h"
+#include "show.h"
 
 #include <cstdio>
 #include <iostream>
@@ -17,7 +17,9 @@ constexpr int EXIT_USAGE = 2;
 const char *const usage_text =
     "usage: kdxtool build SOURCE.csv OUT.KDX   make a database file from a source table\n"
     "       kdxtool dump IN.KDX                write its records as a source table\n"
-    "       kdxtool check IN.KDX               list what is wrong with a database file\n";
+    "       kdxtool check IN.KDX               list what is wrong with a database file\n"
+    "       kdxtool show IN.KDX CODE           look a code up as the program does\n"
+    "                                          (exit 0 found, 1 not found)\n";
 
 int usage() {
     std::cerr << usage_text;
@@ -102,6 +104,11 @@ int run_check(const std::vector<std::string> &args) {
     return EXIT_OK;
 }
 
+int run_show(const std::vector<std::string> &args) {
+    if (args.size() != 2) return usage();
+    return show_code(args[0], args[1]);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -111,5 +118,6 @@ int main(int argc, char **argv) {
     if (command == "build") return run_build(args);
     if (command == "dump") return run_dump(args);
     if (command == "check") return run_check(args);
+    if (command == "show") return run_show(args);
     return usage();
 }

@@ -1,0 +1,13 @@
+// Looking a code up in a database file exactly as the program's search does, and showing
+// the record sheet and the application areas as text.
+#pragma once
+
+#include <string>
+
+constexpr int SHOW_FOUND = 0;
+constexpr int SHOW_NOT_FOUND = 1;
+constexpr int SHOW_CANNOT = 2; // the file cannot be opened or the program would refuse it
+
+// CODE is the text typed (UTF-8); what no key can give is dropped, as at the prompt. Writes the two
+// keys, the sheet and the areas to standard output; returns one of the results above.
+int show_code(const std::string &path, const std::string &code);
