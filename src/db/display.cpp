@@ -64,6 +64,8 @@ void ZETHUIDIG(TOR R) {
 void DISP_STATUS() {
     USEWINDOW(6);
     CLEARWINDOW(6);
+    // Kept: clearing after making the panel current leaves the viewport one pixel right of
+    // and below the body, so the count is written there.
     USEWINDOW(11);
     CLEARWINDOW(11);
     // The count is asked of the file itself, not taken from FS.
