@@ -1,0 +1,356 @@
+// The running program from start to end: the adapter choice and kelmora.cfg, the usage
+// text, the title and notice screen, the failures of the start-up and the file messages.
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const std::string BEEP = "beep 400 75";
+
+const std::string USAGE_PLAIN = "Toets:\n\n"
+                                "KELMORA /VGA voor gebruik van VGA-kaart\n"
+                                "KELMORA /EGA voor gebruik van EGA-kaart\n"
+                                "KELMORA /HER voor gebruik van Hercules-kaart\n";
+const std::string USAGE_PERIOD = "Toets:\n\n"
+                                 "KELMORA /VGA voor gebruik van VGA-kaart.\n"
+                                 "KELMORA /EGA voor gebruik van EGA-kaart.\n"
+                                 "KELMORA /HER voor gebruik van Hercules-kaart.\n";
+
+// The separator line tells which adapter a run started.
+const std::string SEPARATOR_VGA = "line 0 399 639 399 3";
+const std::string SEPARATOR_EGA = "line 0 300 639 300 3";
+const std::string SEPARATOR_HER = "line 0 300 719 300 15";
+
+bool drew_anything(const RunResult &r) {
+    for (const std::string &e : r.trace)
+        if (e.rfind("text ", 0) == 0 || e.rfind("line ", 0) == 0 || e.rfind("clear ", 0) == 0)
+            return true;
+    return false;
+}
+
+void expect_usage(const RunResult &r, const std::string &text) {
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, text);
+    EXPECT_EQ(r.count(BEEP), 2u);
+    EXPECT_TRUE(r.has("console Toets:"));
+    EXPECT_FALSE(drew_anything(r)) << "graphics started";
+}
+
+// ---- Adapter switch and kelmora.cfg -------------------------------------------------
+
+struct SwitchCase {
+    std::vector<std::string> args;
+    std::string separator;
+    std::string written;
+};
+
+TEST(AdapterSwitch, ChoosesTheAdapterAndWritesItUpperCase) {
+    const SwitchCase cases[] = {
+        {{"/VGA"}, SEPARATOR_VGA, "/VGA"},         {{"/vga"}, SEPARATOR_VGA, "/VGA"},
+        {{"/EGA"}, SEPARATOR_EGA, "/EGA"},         {{"/ega"}, SEPARATOR_EGA, "/EGA"},
+        {{"/HER"}, SEPARATOR_HER, "/HER"},         {{"/her"}, SEPARATOR_HER, "/HER"},
+        {{"/EGA", "/VGA"}, SEPARATOR_EGA, "/EGA"}, // only the first parameter counts
+    };
+    for (const SwitchCase &c : cases) {
+        TempDir dir;
+        dir.write("kelmora.cfg", "/HER");
+        const RunResult r = run_in(dir, "", c.args);
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_TRUE(r.has(c.separator));
+        EXPECT_EQ(dir.read("kelmora.cfg"), c.written);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(AdapterSwitch, UnrecognisedSwitchShowsUsageWithPeriodAndKeepsTheFile) {
+    for (const char *arg : {"/Vga", "/VgA", "/HERCULES", "VGA", "/CGA", "-vga"}) {
+        TempDir dir;
+        dir.write("kelmora.cfg", "/EGA");
+        const RunResult r = run_in(dir, "", {arg});
+        SCOPED_TRACE(arg);
+        expect_usage(r, USAGE_PERIOD);
+        EXPECT_EQ(dir.read("kelmora.cfg"), "/EGA");
+    }
+}
+
+TEST(AdapterSwitch, NoSwitchAndNoFileShowsUsageWithoutPeriod) {
+    TempDir dir;
+    const RunResult r = run_in(dir, "", {});
+    expect_usage(r, USAGE_PLAIN);
+    EXPECT_FALSE(dir.exists("kelmora.cfg"));
+}
+
+TEST(AdapterSwitch, ASwitchIsRememberedForTheNextRun) {
+    TempDir dir;
+    run_in(dir, "", {"/HER"});
+    const RunResult r = run_in(dir, "", {});
+    EXPECT_TRUE(r.has(SEPARATOR_HER));
+    EXPECT_EQ(r.out, "");
+}
+
+struct ConfigCase {
+    std::string contents;
+    std::string separator; // empty: no adapter, the usage text
+};
+
+TEST(ConfigFile, ReadUpToCarriageReturnOrCtrlZ) {
+    const ConfigCase cases[] = {
+        {"/VGA", SEPARATOR_VGA},
+        {"/EGA\r\n", SEPARATOR_EGA},
+        {"/HER\x1a/VGA", SEPARATOR_HER},
+        {"/EGA\rrest", SEPARATOR_EGA},
+        // Anything else chooses no adapter, and the run ends as without a file.
+        {"", ""},
+        {"/ega", ""},
+        {"/EGA\n", ""},
+        {"/VGA ", ""},
+        {" /VGA", ""},
+        {"/VG", ""},
+        {std::string("/V\0GA", 5), ""},
+        {std::string(300, 'x'), ""},
+    };
+    for (const ConfigCase &c : cases) {
+        TempDir dir;
+        dir.write("kelmora.cfg", c.contents);
+        const RunResult r = run_in(dir, "", {});
+        SCOPED_TRACE(testing::PrintToString(c.contents));
+        if (c.separator.empty()) {
+            expect_usage(r, USAGE_PLAIN);
+        } else {
+            EXPECT_TRUE(r.has(c.separator));
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_EQ(dir.read("kelmora.cfg"), c.contents) << "the file was changed";
+    }
+}
+
+TEST(ConfigFile, ADirectoryOfThatNameChoosesNoAdapter) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("kelmora.cfg"));
+    const RunResult r = run_in(dir, "", {});
+    expect_usage(r, USAGE_PLAIN);
+}
+
+// ---- Registration failures ------------------------------------------------------------
+
+TEST(Registration, AFailingImageEndsTheRunInTextMode) {
+    const struct {
+        const char *fault;
+        const char *code;
+    } cases[] = {{"egavga", "CODE 001."}, {"herc", "CODE 002."}, {"small", "CODE 003."}};
+    for (const auto &c : cases) {
+        TempDir dir;
+        make_empty_book(dir);
+        const RunResult r = run_in(dir, "E", {"/VGA"}, {{"KELMORA_FAULT", c.fault}});
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(r.exit_code, 1);
+        const std::string start = std::string("Kelmora melding: ") + c.code + ", ";
+        ASSERT_GT(r.out.size(), start.size() + 1);
+        EXPECT_EQ(r.out.substr(0, start.size()), start);
+        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
+        EXPECT_EQ(r.trace.back(), "exit 1");
+        EXPECT_FALSE(drew_anything(r));
+    }
+}
+
+// ---- Title and notice screen --------------------------------------------------------
+
+struct TitleCase {
+    const char *adapter;
+    std::vector<std::string> lines;
+};
+
+TEST(Notice, TitleAndNoticeStandWhereTheAdapterPutsThem) {
+    const TitleCase cases[] = {
+        {"/VGA",
+         {"line 0 399 639 399 3", "text 10 399 14 2 KELMORA v2.25",
+          "text 151 3 14 0 KELMORA v2.25  transistor database systeem",
+          "text 4 270 11 0                                 DRUK OP EEN TOETS"}},
+        {"/EGA",
+         {"line 0 300 639 300 3", "text 10 301 14 2 KELMORA v2.25",
+          "text 151 3 14 0 KELMORA v2.25  transistor database systeem",
+          "text 4 270 11 0                                 DRUK OP EEN TOETS"}},
+        {"/HER",
+         {"line 0 300 719 300 15", "text 10 301 15 2 KELMORA v2.25",
+          "text 191 3 15 0 KELMORA v2.25  transistor database systeem",
+          "text 4 270 15 0                                 DRUK OP EEN TOETS"}},
+    };
+    for (const TitleCase &c : cases) {
+        TempDir dir;
+        const RunResult r = run_in(dir, "", {c.adapter});
+        SCOPED_TRACE(c.adapter);
+        int last = -1;
+        for (const std::string &line : c.lines) {
+            const int at = r.index_of(line);
+            EXPECT_GT(at, last) << line;
+            last = at;
+        }
+        // The credit line, smaller, below the title.
+        const int y = std::string(c.adapter) == "/VGA" ? 449 : 326;
+        EXPECT_EQ(r.with_prefix("text 10 " + std::to_string(y) + " ").size(), 1u);
+        EXPECT_EQ(r.trace.back(), "exit 3") << "the notice waits for a key";
+    }
+}
+
+TEST(Notice, WarningLinesKeepTheirLeadingSpacesAndFitTheWindow) {
+    // Line 1 to 6: top of the line in window 25's body, leading spaces.
+    const struct {
+        int y, spaces;
+    } lines[] = {{70, 13}, {90, 18}, {120, 14}, {140, 14}, {160, 18}, {220, 14}};
+    TempDir dir;
+    const RunResult r = run_in(dir, "", {"/VGA"});
+    for (const auto &l : lines) {
+        const std::vector<std::string> found =
+            r.with_prefix("text 4 " + std::to_string(l.y) + " 11 0 ");
+        SCOPED_TRACE(l.y);
+        ASSERT_EQ(found.size(), 1u);
+        const std::string text =
+            found[0].substr(("text 4 " + std::to_string(l.y) + " 11 0 ").size());
+        EXPECT_EQ(text.find_first_not_of(' '), static_cast<size_t>(l.spaces));
+        EXPECT_GT(text.size(), static_cast<size_t>(l.spaces + 20)) << "a line of words follows";
+        EXPECT_LE(4 + 8 * static_cast<int>(text.size()), 639) << "fits the window";
+    }
+    // The notice window gets 26 lines, and only these six and the prompt hold text.
+    size_t written = 0, with_text = 0;
+    for (const std::string &e : r.trace) {
+        if (e.rfind("text 4 ", 0) != 0) continue;
+        ++written;
+        if (e.find_first_not_of(' ', e.find(" 11 0 ") + 6) != std::string::npos) ++with_text;
+    }
+    EXPECT_EQ(written, 26u);
+    EXPECT_EQ(with_text, 7u);
+}
+
+TEST(Notice, AnyKeyDismissesItWhole) {
+    const struct {
+        const char *keys;
+        int exit_code; // 0: the menu saw the "E"; 3: nothing was left for it
+    } cases[] = {
+        {"aE", 0},
+        {" E", 0},
+        {"<Enter>E", 0},
+        {"<Esc>E", 0},
+        {"<F1>E", 0},
+        {"<Left>E", 0},
+        {"<x00>E", 3}, // the byte after 0 is the scan code of the
+                       // same key
+        {"E", 3},      // the notice takes the E itself
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        make_empty_book(dir);
+        const RunResult r = run_in(dir, c.keys);
+        SCOPED_TRACE(c.keys);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_TRUE(r.has("clear 0 0 639 299")) << "the notice window is removed";
+    }
+}
+
+// ---- File messages ------------------------------------------------------------------
+
+// The events from the first text in window 7 on (VGA: its body starts at (319, 370)).
+std::vector<std::string> from_message(const RunResult &r) {
+    const int at = r.index_of_prefix("text 319 370 ");
+    if (at < 0) return {};
+    return std::vector<std::string>(r.trace.begin() + at, r.trace.end());
+}
+
+TEST(FileMessages, MissingDatabaseAfterTheNotice) {
+    TempDir dir;
+    const RunResult r = run_in(dir, "x");
+    const std::vector<std::string> expected = {"text 319 370 11 0 File ",
+                                               "text 359 370 11 0 TORREN.KDX",
+                                               "text 439 370 11 0  onvindbaar",
+                                               BEEP,
+                                               BEEP,
+                                               BEEP,
+                                               "delay 5000",
+                                               "exit 0"};
+    EXPECT_EQ(from_message(r), expected);
+    EXPECT_LT(r.index_of("text 4 270 11 0                                 DRUK OP EEN TOETS"),
+              r.index_of("clear 0 0 639 299"));
+    EXPECT_LT(r.index_of("clear 0 0 639 299"), r.index_of("text 319 370 11 0 File "));
+    EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST(FileMessages, DatabaseOfAnotherSize) {
+    for (size_t records : {size_t{0}, size_t{1}, size_t{24499}, size_t{24501}}) {
+        TempDir dir;
+        dir.write("TORREN.KDX", std::string(records * 100, '\0'));
+        const RunResult r = run_in(dir, "x");
+        SCOPED_TRACE(records);
+        const std::vector<std::string> expected = {"text 319 370 11 0 Versie konflikt met file ",
+                                                   "text 519 370 11 0 TORREN.KDX",
+                                                   BEEP,
+                                                   BEEP,
+                                                   BEEP,
+                                                   "delay 5000",
+                                                   "exit 0"};
+        EXPECT_EQ(from_message(r), expected);
+        EXPECT_EQ(r.exit_code, 0);
+    }
+}
+
+TEST(FileMessages, MessageWindowFollowsTheAdapter) {
+    const struct {
+        const char *adapter;
+        const char *first;
+    } cases[] = {{"/EGA", "text 319 284 11 0 File "}, {"/HER", "text 365 284 15 0 File "}};
+    for (const auto &c : cases) {
+        TempDir dir;
+        const RunResult r = run_in(dir, "x", {c.adapter});
+        SCOPED_TRACE(c.adapter);
+        const int at = r.index_of(c.first);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(r.count(BEEP), 3u);
+        EXPECT_EQ(r.trace.back(), "exit 0");
+    }
+}
+
+TEST(FileMessages, DamagedDrawingFileEndsTheRun) {
+    for (const char *drawing : {"01\r\n10\r\nabc\r\n1\r\n#\r\n", "02\r\n1\r\n2\r\nr\r\n#\r\n",
+                                "03\r\nq\r\n5\r\nT\r\n#\r\n"}) {
+        TempDir dir;
+        make_book(dir);
+        dir.write("T1.ddf", drawing);
+        const RunResult r = run_in(dir, "xZBC107<Enter>E");
+        SCOPED_TRACE(testing::PrintToString(std::string(drawing)));
+        const std::vector<std::string> expected = {"text 319 370 11 0  Fout in de tekeningen file.",
+                                                   BEEP,
+                                                   BEEP,
+                                                   BEEP,
+                                                   "delay 5000",
+                                                   "exit 0"};
+        EXPECT_EQ(from_message(r), expected);
+        EXPECT_EQ(r.exit_code, 0);
+    }
+}
+
+TEST(FileMessages, PrinterNotReadyReturnsToTheMenu) {
+    TempDir dir;
+    make_book(dir);
+    const std::vector<std::string> events =
+        events_after(dir, "xZBC107<Enter>", "P", {"/VGA"}, {{"KELMORA_PRINTER", "none"}});
+    const std::vector<std::string> expected = {"line 315 350 639 350 11",
+                                               "line 639 350 639 390 11",
+                                               "line 639 390 315 390 11",
+                                               "line 315 390 315 350 11",
+                                               "text 417 353 14 0 Kelmora melding",
+                                               "line 315 365 639 365 11",
+                                               "line 639 365 639 390 11",
+                                               "line 639 390 315 390 11",
+                                               "line 315 390 315 365 11",
+                                               "text 319 370 11 0 Printer niet gereed...",
+                                               BEEP,
+                                               BEEP,
+                                               BEEP,
+                                               "delay 3000",
+                                               "clear 315 350 639 390",
+                                               "exit 3"};
+    EXPECT_EQ(events, expected);
+}
+
+} // namespace
