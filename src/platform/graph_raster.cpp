@@ -18,6 +18,11 @@ constexpr uint16_t LINE_PATTERNS[4] = {0xFFFF, 0xCCCC, 0xFC78, 0xF8F8};
 // along the line; THICK widens it by one pixel on each side across its main direction.
 void draw_line(const ClipRect &clip, int x1, int y1, int x2, int y2, uint8_t colour,
                uint16_t pattern, bool thick) {
+    // A line wholly beside the clip rectangle (a thick one's extra pixel included) shows
+    // nothing: skip its steps.
+    if ((x1 < clip.x1 - 1 && x2 < clip.x1 - 1) || (x1 > clip.x2 + 1 && x2 > clip.x2 + 1) ||
+        (y1 < clip.y1 - 1 && y2 < clip.y1 - 1) || (y1 > clip.y2 + 1 && y2 > clip.y2 + 1))
+        return;
     int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     bool mostly_x = dx >= -dy;

@@ -30,13 +30,33 @@ const StrokedGlyph *stroked_glyph(unsigned char c) {
     return &small_font.glyphs[static_cast<size_t>(i)];
 }
 
-// Font units to pixels at the user scale MULT / DIV.
-long long units_to_px(long long units, uint16_t mult, uint16_t div) {
-    return graph_round_div(units * mult, static_cast<long long>(small_font.units_per_px) * div);
+// The scale of the stroked font: the fractions of SETUSERCHARSIZE at size USERCHARSIZE,
+// otherwise size / 4 (size 4 is the font's natural size, as the user scale 1 : 1 is).
+struct Scale {
+    long long mult_x, div_x, mult_y, div_y;
+};
+Scale stroked_scale() {
+    if (graph.char_size == USERCHARSIZE)
+        return {graph.mult_x, graph.div_x, graph.mult_y, graph.div_y};
+    return {graph.char_size, 4, graph.char_size, 4};
+}
+
+// Font units to pixels at the scale MULT / DIV, kept within +-2^20 pixels so that no
+// sum with a screen position overflows, whatever the scale and the text's length.
+long long units_to_px(long long units, long long mult, long long div) {
+    long long px =
+        graph_round_div(units * mult, static_cast<long long>(small_font.units_per_px) * div);
+    constexpr long long LIMIT = 1 << 20;
+    return px < -LIMIT ? -LIMIT : (px > LIMIT ? LIMIT : px);
+}
+
+int16_t clamp_int16(long long v) {
+    return static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
 }
 
 void stroked_text(int ax, int ay, std::string_view text) {
     ClipRect clip = graph_clip();
+    Scale scale = stroked_scale();
     long long pen = 0; // advance so far in font units, so that rounding does not add up
     for (char ch : text) {
         const StrokedGlyph *g = stroked_glyph(static_cast<unsigned char>(ch));
@@ -49,9 +69,9 @@ void stroked_text(int ax, int ay, std::string_view text) {
                 continue;
             }
             int x =
-                ax + static_cast<int>(units_to_px(pen + px - g->left, graph.mult_x, graph.div_x));
+                ax + static_cast<int>(units_to_px(pen + px - g->left, scale.mult_x, scale.div_x));
             int y = ay + static_cast<int>(
-                             units_to_px(py - small_font.cap_top, graph.mult_y, graph.div_y));
+                             units_to_px(py - small_font.cap_top, scale.mult_y, scale.div_y));
             if (down)
                 graph_solid_line(clip, last_x, last_y, x, y, graph.colour);
             else
@@ -139,12 +159,8 @@ void SETTEXTSTYLE(uint16_t FONT, uint16_t DIRECTION, uint16_t CHARSIZE) {
     if (FONT == DEFAULTFONT) {
         // The bitmap font only scales by whole sizes 1 to 10.
         graph.char_size = CHARSIZE < 1 ? 1 : (CHARSIZE > 10 ? 10 : CHARSIZE);
-    } else if (CHARSIZE != USERCHARSIZE) {
-        // A stroked font's natural size is size 4, as the user scale 1 : 1 is.
-        uint16_t size = CHARSIZE > 10 ? 10 : CHARSIZE;
-        graph.char_size = size;
-        graph.mult_x = graph.mult_y = size;
-        graph.div_x = graph.div_y = 4;
+    } else {
+        graph.char_size = CHARSIZE > 10 ? 10 : CHARSIZE;
     }
 }
 
@@ -173,9 +189,11 @@ void OUTTEXTXY(int16_t X, int16_t Y, std::string_view TEXT) {
 }
 
 int16_t TEXTHEIGHT(std::string_view) {
-    if (graph.font == SMALLFONT)
-        return static_cast<int16_t>(
-            units_to_px(small_font.baseline - small_font.cap_top, graph.mult_y, graph.div_y));
+    if (graph.font == SMALLFONT) {
+        Scale scale = stroked_scale();
+        return clamp_int16(
+            units_to_px(small_font.baseline - small_font.cap_top, scale.mult_y, scale.div_y));
+    }
     return static_cast<int16_t>(8 * graph.char_size);
 }
 
@@ -186,9 +204,10 @@ int16_t TEXTWIDTH(std::string_view TEXT) {
         for (char ch : TEXT)
             if (const StrokedGlyph *g = stroked_glyph(static_cast<unsigned char>(ch)))
                 units += g->right - g->left;
-        width = units_to_px(units, graph.mult_x, graph.div_x);
+        Scale scale = stroked_scale();
+        width = units_to_px(units, scale.mult_x, scale.div_x);
     } else {
         width = 8LL * graph.char_size * static_cast<long long>(TEXT.size());
     }
-    return static_cast<int16_t>(width > 32767 ? 32767 : width);
+    return clamp_int16(width);
 }

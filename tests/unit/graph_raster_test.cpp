@@ -45,6 +45,15 @@ TEST(GraphSetup, UnknownDriverOrModeLeavesGraphicsOff) {
     }
 }
 
+TEST(GraphSetup, DetectTakesTheBestRegisteredAdapter) {
+    start_graphics(EGA, EGAHI);
+    int16_t d = DETECT, m = 0;
+    INITGRAPH(d, m, "");
+    EXPECT_EQ(d, VGA);
+    EXPECT_EQ(m, VGAHI);
+    EXPECT_EQ(GETMAXY(), 479);
+}
+
 TEST(GraphSetup, DamagedImagesAreRefused) {
     // A copy of each image with one byte changed, cut short, or with a wrong magic.
     auto image_copy = [](const uint8_t *image) {

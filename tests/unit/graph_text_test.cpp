@@ -149,3 +149,35 @@ TEST(GraphSmallFont, TitleAndCreditLineFitTheBottomStrip) {
         EXPECT_GT(lit_pixels(0, r.credit_y, 639, r.strip_bottom), 100);
     }
 }
+
+TEST(GraphSmallFont, FixedSizesAndTheUserScaleAreKeptApart) {
+    start_graphics();
+    SETUSERCHARSIZE(1, 1, 1, 1);
+    SETTEXTSTYLE(SMALLFONT, HORIZDIR, USERCHARSIZE);
+    int16_t natural = TEXTWIDTH("Aantal");
+    SETUSERCHARSIZE(3, 1, 2, 1);
+    SETTEXTSTYLE(SMALLFONT, HORIZDIR, 4); // size 4 is the natural size
+    EXPECT_EQ(TEXTWIDTH("Aantal"), natural);
+    SETTEXTSTYLE(SMALLFONT, HORIZDIR, 8);
+    EXPECT_NEAR(TEXTWIDTH("Aantal"), 2 * natural, 1);
+    SETTEXTSTYLE(SMALLFONT, HORIZDIR, USERCHARSIZE); // back to the user scale set before
+    EXPECT_NEAR(TEXTWIDTH("Aantal"), 3 * natural, 2);
+    SETTEXTSTYLE(DEFAULTFONT, HORIZDIR, 1);
+    EXPECT_EQ(TEXTWIDTH("Aantal"), 48);
+}
+
+TEST(GraphSmallFont, ExtremeScalesStayWithinRange) {
+    start_graphics();
+    SETUSERCHARSIZE(65535, 1, 65535, 1);
+    SETTEXTSTYLE(SMALLFONT, HORIZDIR, USERCHARSIZE);
+    EXPECT_EQ(TEXTWIDTH("KELMORA"), 32767);
+    EXPECT_EQ(TEXTHEIGHT("K"), 32767);
+    OUTTEXTXY(-32768, -32768, "W"); // must neither crash nor hang
+    start_graphics();
+    SETUSERCHARSIZE(0, 1, 0, 1);
+    SETTEXTSTYLE(SMALLFONT, HORIZDIR, USERCHARSIZE);
+    OUTTEXTXY(100, 100, "K"); // every point lands on the text's origin
+    EXPECT_EQ(lit_pixels(0, 0, 639, 479), 1);
+    EXPECT_NE(pixel(100, 100), 0);
+    EXPECT_EQ(TEXTWIDTH("KELMORA"), 0);
+}
