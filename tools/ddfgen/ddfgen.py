@@ -1,0 +1,359 @@
+#!/usr/bin/env python3
+"""Writes one drawing file data/CODE.ddf for every pin-connection code in
+data/packages.csv, from a few package templates. The drawings fit the 100 x 70 body of
+the drawing windows and use the 8 x 8 font (8 pixels a character, 8 high).
+Run from anywhere: python3 tools/ddfgen/ddfgen.py [--check]"""
+import csv
+import math
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DATA = os.path.join(ROOT, "data")
+WIDTH, HEIGHT = 100, 70
+CHAR = 8
+FOOTER_Y = 61  # the last text line of the body
+# Package names too long for the title line (12 characters).
+SHORT_NAMES = {"PowerPAK-SC70-6": "PPAK-SC70-6", "PowerPAK-1212-8": "PPAK-1212-8",
+               "PowerPAK-SO-8": "PPAK-SO-8", "DualPower33-6": "DualPwr33-6",
+               "PowerDI3333-8": "PwrDI3333-8"}
+
+
+class Drawing:
+    def __init__(self):
+        self.commands = []
+
+    def line(self, x1, y1, x2, y2):
+        self.commands.append(("01", f"{x1} {y1} {x2} {y2}"))
+
+    def circle(self, x, y, r):
+        self.commands.append(("02", f"{x} {y} {r}"))
+
+    def text(self, x, y, s):
+        self.commands.append(("03", f"{x} {y}", s))
+
+    def centred(self, cx, y, s):
+        self.text(round(cx - len(s) * CHAR / 2), y, s)
+
+    def rect(self, x1, y1, x2, y2):
+        self.line(x1, y1, x2, y1)
+        self.line(x2, y1, x2, y2)
+        self.line(x2, y2, x1, y2)
+        self.line(x1, y2, x1, y1)
+
+    def polyline(self, points):
+        for (x1, y1), (x2, y2) in zip(points, points[1:]):
+            self.line(x1, y1, x2, y2)
+
+    def render(self):
+        out = []
+        for c in self.commands:
+            out.extend(c)
+        out.append("#")
+        return "".join(s + "\r\n" for s in out).encode("ascii")
+
+    def check_bounds(self, code):
+        for c in self.commands:
+            nums = [int(v) for v in c[1].split()]
+            if c[0] == "01":
+                xs, ys = nums[0::2], nums[1::2]
+            elif c[0] == "02":
+                xs = [nums[0] - nums[2], nums[0] + nums[2]]
+                ys = [nums[1] - nums[2], nums[1] + nums[2]]
+            else:
+                xs = [nums[0], nums[0] + len(c[2]) * CHAR - 1]
+                ys = [nums[1], nums[1] + CHAR - 1]
+            if min(xs) < 0 or max(xs) > WIDTH or min(ys) < 0 or max(ys) > HEIGHT:
+                sys.exit(f"{code}: {c} leaves the 100 x 70 body")
+
+
+def labels(pins, count):
+    """The lead names of a lead order such as "EBC" or "B2/E/B1"; numbers when the
+    order is not known."""
+    if "/" in pins:
+        return pins.split("/")
+    if pins:
+        return list(pins)
+    return [str(i + 1) for i in range(count)]
+
+
+def header(d, package, view):
+    d.text(2, 1, package)
+    d.centred(WIDTH / 2, FOOTER_Y, view)
+
+
+def to92(d, pins):
+    # Seen from below: the flat face up, the leads in a row in the half disc.
+    cx, cy, r = 50, 16, 28
+    pts = [(round(cx + r * math.cos(math.radians(a))), round(cy + r * math.sin(math.radians(a))))
+           for a in range(0, 181, 15)]
+    d.polyline(pts)
+    d.line(cx - r, cy, cx + r, cy)
+    for i, name in enumerate(labels(pins, 3)):
+        x = 34 + 16 * i
+        d.circle(x, 22, 3)
+        d.centred(x, 30, name)
+        d.centred(x, 46, str(i + 1))
+
+
+def can(d, pins, count=3):
+    # Seen from below: the leads on a circle, lead 1 next to the tab.
+    cx, cy, r, lr = 50, 35, 22, 11
+    d.circle(cx, cy, r)
+    # The tab, at 45 degrees below left.
+    ex, ey = cx - r * math.cos(math.radians(45)), cy + r * math.sin(math.radians(45))
+    d.polyline([(round(ex - 3), round(ey - 3)), (round(ex - 8), round(ey + 2)),
+                (round(ex - 3), round(ey + 7)), (round(ex + 2), round(ey + 2))])
+    names = labels(pins, count)
+    if count == 3:
+        angles = [180, 90, 0]
+    elif count == 4:
+        angles = [180, 90, 0, 270]
+    else:
+        angles = [180 - i * 360 / count for i in range(count)]
+    for i, a in enumerate(angles):
+        x = round(cx + lr * math.cos(math.radians(a)))
+        y = round(cy - lr * math.sin(math.radians(a)))
+        d.circle(x, y, 2)
+        name = names[i] if i < len(names) else str(i + 1)
+        # The name beside its lead, away from the centre.
+        if count <= 4:
+            if a == 180:
+                d.text(x - 4 - CHAR * len(name), y - 4, name)
+            elif a == 0:
+                d.text(x + 5, y - 4, name)
+            elif a == 90:
+                d.centred(x + 6 + CHAR * len(name) / 2, y - 9, name)
+            else:
+                d.centred(x + 6 + CHAR * len(name) / 2, y + 2, name)
+    if count > 4:
+        for i, a in enumerate(angles):
+            tx = round(cx + (r + 6) * math.cos(math.radians(a)))
+            ty = round(cy - (r + 6) * math.sin(math.radians(a)))
+            d.centred(tx, ty - 4, str(i + 1))
+
+
+def to3(d, pins, small=False):
+    # Seen from below: the flange with its two mounting holes, the two leads, the case
+    # as the third connection.
+    w = 38 if small else 44
+    cx, cy = 50, 32
+    d.polyline([(cx - w, cy), (cx - w + 12, cy - 14), (cx + w - 12, cy - 14), (cx + w, cy),
+                (cx + w - 12, cy + 14), (cx - w + 12, cy + 14), (cx - w, cy)])
+    d.circle(cx - w + 7, cy, 3)
+    d.circle(cx + w - 7, cy, 3)
+    d.circle(cx, cy, 12)
+    names = labels(pins, 3)
+    d.circle(cx - 6, cy + 4, 2)
+    d.circle(cx + 6, cy + 4, 2)
+    d.text(cx - 6 - 4, cy - 9, names[0])
+    d.text(cx + 6 - 4, cy - 9, names[1])
+    d.centred(cx - 6, cy + 17, "1")
+    d.centred(cx + 6, cy + 17, "2")
+    return f"huis={names[2]}"
+
+
+def leads_down(d, names, xs, top, bottom):
+    for i, (x, name) in enumerate(zip(xs, names)):
+        d.line(x, top, x, bottom)
+        d.centred(x, bottom + 2, name)
+
+
+def tab(d, pins, package, count=3):
+    # Seen from the front, leads down.
+    names = labels(pins, count)
+    big = package in ("TO-218", "TO-247", "TO-3PB", "TO-264", "SOT-93")
+    if package == "TO-126":
+        d.rect(32, 12, 68, 40)
+        d.circle(50, 20, 4)
+    elif package == "SOT-9":
+        d.rect(30, 14, 70, 40)
+    elif big:
+        d.rect(26, 11, 74, 40)
+        d.circle(50, 20, 5)
+    elif package == "TO-251":
+        d.rect(34, 12, 66, 20)
+        d.rect(32, 20, 68, 38)
+    else:
+        d.rect(32, 11, 68, 24)
+        d.circle(50, 17, 4)
+        d.rect(30, 24, 70, 40)
+    if count == 3:
+        xs = [38, 50, 62]
+    else:
+        xs = [34 + 8 * i for i in range(count)]
+    leads_down(d, names, xs, 40, 49)
+
+
+def dpak(d, pins):
+    # Seen from above: the tab (lead 2) behind the body, leads 1 and 3 at the front.
+    names = labels(pins, 3)
+    d.rect(34, 11, 66, 20)
+    d.rect(30, 20, 70, 40)
+    d.centred(50, 26, names[1])
+    leads_down(d, [names[0], names[2]], [38, 62], 40, 49)
+
+
+def sot23(d, pins):
+    # Seen from above: leads 1 and 2 at the bottom, lead 3 at the top.
+    names = labels(pins, 3)
+    d.rect(30, 22, 70, 40)
+    d.line(50, 14, 50, 22)
+    d.text(56, 12, names[2])
+    d.line(38, 40, 38, 47)
+    d.line(62, 40, 62, 47)
+    d.centred(38, 49, names[0])
+    d.centred(62, 49, names[1])
+    d.centred(38, 28, "1")
+    d.centred(62, 28, "2")
+    d.centred(50, 28, "3")
+
+
+def sot_tab(d, pins, wide):
+    # Seen from above: three leads at the front, the tab (lead 2) at the back.
+    names = labels(pins, 3)
+    if wide:
+        d.rect(38, 11, 62, 19)
+        d.rect(25, 19, 75, 40)
+        xs = [35, 50, 65]
+    else:
+        d.rect(42, 13, 58, 20)
+        d.rect(30, 20, 70, 40)
+        xs = [38, 50, 62]
+    d.centred(50, 26, names[1])
+    leads_down(d, names, xs, 40, 47)
+
+
+def dual_row(d, count, pitch, body_w, body_h=20):
+    # Seen from above: lead 1 bottom left, counted anticlockwise; pin 1 marked.
+    half = count // 2
+    x1 = round(50 - body_w / 2)
+    y1 = 38 - body_h // 2
+    d.rect(x1, y1, x1 + body_w, y1 + body_h)
+    d.circle(x1 + 5, y1 + body_h - 5, 2)
+    start = round(50 - pitch * (half - 1) / 2)
+    for i in range(half):
+        x = start + pitch * i
+        d.line(x, y1 + body_h, x, y1 + body_h + 5)
+        d.centred(x, y1 + body_h + 7, str(i + 1))
+        d.line(x, y1 - 5, x, y1)
+        d.centred(x, y1 - 14, str(count - i))
+
+
+def sot143(d):
+    d.rect(30, 24, 70, 40)
+    for x, n in ((36, "1"), (62, "2")):
+        d.line(x, 40, x, 46)
+        d.centred(x, 48, n)
+    for x, n in ((62, "3"), (38, "4")):
+        d.line(x, 18, x, 24)
+        d.centred(x, 9, n)
+    d.circle(36, 35, 2)
+
+
+def directfet(d, pins):
+    # Seen from below: the pads of the metal can.
+    names = labels(pins, 3)
+    d.rect(18, 14, 82, 52)
+    if pins:
+        d.rect(26, 24, 36, 42)   # gate
+        d.rect(42, 20, 74, 30)   # source pads
+        d.rect(42, 36, 74, 46)
+        d.centred(31, 29, names[1])
+        d.centred(58, 21, names[2])
+        d.centred(58, 37, names[2])
+        d.text(20, 16, names[0])
+    else:
+        d.centred(50, 29, "pads:")
+        d.centred(50, 39, "datablad")
+
+
+def unknown(d):
+    d.centred(50, 24, "Behuizing")
+    d.centred(50, 36, "onbekend")
+
+
+def make(code, package, pins, template):
+    d = Drawing()
+    title = SHORT_NAMES.get(package, package)
+    footer = None
+    view = "onderkant"
+    if template == "to92":
+        to92(d, pins)
+    elif template in ("can", "can4", "can6", "can8"):
+        count = {"can": 3, "can4": 4, "can6": 6, "can8": 8}[template]
+        can(d, pins, count)
+        if count == 4:
+            footer = "4=scherm"
+        elif count > 4:
+            footer = "zie datablad"
+    elif template in ("to3", "to66"):
+        footer = to3(d, pins, small=template == "to66")
+    elif template == "tab":
+        tab(d, pins, package)
+        view = "vooraanzicht"
+    elif template == "tab5":
+        tab(d, pins, package, 5)
+        view = "vooraanzicht"
+    elif template == "sot9":
+        tab(d, pins, package)
+        view = "vooraanzicht"
+    elif template == "dpak":
+        dpak(d, pins)
+        view = "bovenkant"
+    elif template == "sot23":
+        sot23(d, pins)
+        view = "bovenkant"
+    elif template in ("sot89", "sot223"):
+        sot_tab(d, pins, template == "sot223")
+        view = "bovenkant"
+    elif template == "sot143":
+        sot143(d)
+        view = "bovenkant"
+    elif template in ("smd5", "smd6", "smd8", "son6", "son8", "dip8"):
+        count = int(template[-1])
+        if count == 5:
+            dual_row(d, 6, 12, 44)  # drawn as six positions; lead 5 is absent
+        else:
+            dual_row(d, count, 12 if count == 6 else 10, 44 if count == 6 else 48)
+        view = "bovenkant"
+        footer = "zie datablad"
+    elif template == "directfet":
+        directfet(d, pins)
+    elif template == "unknown":
+        unknown(d)
+        view = ""
+    else:
+        sys.exit(f"{code}: unknown template {template}")
+    if footer:
+        d.centred(WIDTH / 2, FOOTER_Y, footer)
+        d.text(2, 1, title)
+    else:
+        header(d, title, view)
+    d.check_bounds(code)
+    return d.render()
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    stale = []
+    with open(os.path.join(DATA, "packages.csv"), newline="", encoding="utf-8") as f:
+        for p in csv.DictReader(f):
+            path = os.path.join(DATA, p["code"] + ".ddf")
+            data = make(p["code"], p["package"], p["pins"], p["template"])
+            if check:
+                try:
+                    with open(path, "rb") as old:
+                        if old.read() != data:
+                            stale.append(path)
+                except FileNotFoundError:
+                    stale.append(path)
+            else:
+                with open(path, "wb") as out:
+                    out.write(data)
+    if stale:
+        sys.exit("out of date: " + " ".join(stale))
+
+
+if __name__ == "__main__":
+    main()
