@@ -5,7 +5,7 @@ if(TARGET kdxtool AND EXISTS ${CMAKE_SOURCE_DIR}/data/transistors.csv)
   add_custom_command(
     OUTPUT ${KELMORA_RUN_DIR}/TORREN.KDX
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KELMORA_RUN_DIR}
-    COMMAND $<TARGET_FILE:kdxtool> build ${CMAKE_SOURCE_DIR}/data/transistors.csv ${KELMORA_RUN_DIR}/TORREN.KDX
+    COMMAND $<TARGET_FILE:kdxtool> build --equivalents ${CMAKE_SOURCE_DIR}/data/transistors.csv ${KELMORA_RUN_DIR}/TORREN.KDX
     DEPENDS kdxtool ${CMAKE_SOURCE_DIR}/data/transistors.csv
     COMMENT "Building the data book TORREN.KDX"
     VERBATIM)

@@ -1,5 +1,6 @@
 // kdxtool: makes and inspects database files for maintainers. The program itself only
 // reads TORREN.KDX; this tool is the one place where such files are written.
+#include "equivalents.h"
 #include "kdx.h"
 #include "show.h"
 
@@ -15,7 +16,9 @@ constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
 const char *const usage_text =
-    "usage: kdxtool build SOURCE.csv OUT.KDX   make a database file from a source table\n"
+    "usage: kdxtool build [--equivalents] SOURCE.csv OUT.KDX\n"
+    "                                          make a database file from a source table;\n"
+    "                                          --equivalents fills empty VV1/VV2 by rule\n"
     "       kdxtool dump IN.KDX                write its records as a source table\n"
     "       kdxtool check IN.KDX               list what is wrong with a database file\n"
     "       kdxtool show IN.KDX CODE           look a code up as the program does\n"
@@ -36,7 +39,12 @@ void report(const std::string &source, const std::vector<problem> &problems) {
 
 int run_build(const std::vector<std::string> &args) {
     std::vector<std::string> files;
+    bool equivalents = false;
     for (const std::string &a : args) {
+        if (a == "--equivalents") {
+            equivalents = true;
+            continue;
+        }
         // Options that rewrite the source rows before they are stored are parsed here and
         // applied between read_source and build_records below.
         if (a.size() > 1 && a[0] == '-') {
@@ -56,6 +64,7 @@ int run_build(const std::vector<std::string> &args) {
     std::vector<source_row> rows;
     std::vector<problem> problems;
     bool ok = read_source(text, rows, problems);
+    if (ok && equivalents) choose_equivalents(rows);
     std::vector<raw_record> records;
     if (ok) ok = build_records(rows, records, problems);
     if (!ok) {
