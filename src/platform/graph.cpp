@@ -5,7 +5,9 @@
 #include "platform/images.h"
 #include "platform/trace.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -207,9 +209,17 @@ void CLEARVIEWPORT() {
     const VIEWPORTTYPE &v = graph.view;
     trace_event("clear " + std::to_string(v.X1) + " " + std::to_string(v.Y1) + " " +
                 std::to_string(v.X2) + " " + std::to_string(v.Y2));
-    ClipRect all{v.X1, v.Y1, v.X2, v.Y2};
-    for (int y = v.Y1; y <= v.Y2; ++y)
-        for (int x = v.X1; x <= v.X2; ++x) graph_plot(all, x, y, 0);
+    // Row by row: a window's clear is the most frequent large drawing.
+    Framebuffer &fb = framebuffer();
+    bool changed = false;
+    for (int y = v.Y1; y <= v.Y2; ++y) {
+        auto row = fb.pixels.begin() + static_cast<ptrdiff_t>(y) * fb.width_px;
+        auto first = row + v.X1, last = row + v.X2 + 1;
+        if (std::find_if(first, last, [](uint8_t p) { return p != 0; }) == last) continue;
+        std::fill(first, last, 0);
+        changed = true;
+    }
+    if (changed) ++fb.generation;
 }
 
 void SETCOLOR(uint16_t COLOR) {

@@ -1,6 +1,6 @@
-// State shared by the parts of the rasteriser (set-up, viewport and images in graph.cpp,
-// lines, circles and fills in graph_raster.cpp, text in graph_text.cpp). Not for use
-// outside them.
+// State shared by the parts of the rasteriser: set-up and viewport in graph.cpp, lines,
+// circles and fills in graph_raster.cpp, images in graph_image.cpp, text in graph_text.cpp.
+// Not for use outside them.
 #pragma once
 
 #include "platform/framebuffer.h"

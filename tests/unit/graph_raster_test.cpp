@@ -166,6 +166,16 @@ TEST(GraphViewport, ClearViewportClearsOnlyTheViewport) {
     CLEARVIEWPORT();
     EXPECT_EQ(lit_pixels(10, 20, 29, 49), 0);
     EXPECT_EQ(lit_pixels(0, 0, 639, 479), 640 * 480 - 20 * 30);
+    // The frame counts as changed only when a pixel did change.
+    uint64_t generation = framebuffer().generation;
+    CLEARVIEWPORT();
+    EXPECT_EQ(framebuffer().generation, generation);
+    LINE(0, 0, 0, 0);
+    EXPECT_NE(framebuffer().generation, generation);
+    generation = framebuffer().generation;
+    CLEARVIEWPORT();
+    EXPECT_NE(framebuffer().generation, generation);
+    EXPECT_EQ(pixel(10, 20), 0);
 }
 
 TEST(GraphLines, StylesAndThickness) {
