@@ -81,6 +81,8 @@ def main():
     packages = {}
     with open(os.path.join(HERE, "packages.csv"), newline="", encoding="utf-8") as f:
         for p in csv.DictReader(f):
+            if p["code"] in packages.values() or (p["package"], p["pins"]) in packages:
+                sys.exit(f"packages.csv: {p['code']} {p['package']} {p['pins']} given twice")
             packages[(p["package"], p["pins"])] = p["code"]
     with open(os.path.join(HERE, "sources", "transistor-facts.csv"), newline="",
               encoding="utf-8") as f:

@@ -98,39 +98,28 @@ def to92(d, pins):
 
 def can(d, pins, count=3):
     # Seen from below: the leads on a circle, lead 1 next to the tab.
-    cx, cy, r, lr = 50, 35, 22, 11
+    cx, cy, r = 50, 35, 22
     d.circle(cx, cy, r)
     # The tab, at 45 degrees below left.
     ex, ey = cx - r * math.cos(math.radians(45)), cy + r * math.sin(math.radians(45))
     d.polyline([(round(ex - 3), round(ey - 3)), (round(ex - 8), round(ey + 2)),
                 (round(ex - 3), round(ey + 7)), (round(ex + 2), round(ey + 2))])
     names = labels(pins, count)
-    if count == 3:
-        angles = [180, 90, 0]
-    elif count == 4:
-        angles = [180, 90, 0, 270]
-    else:
-        angles = [180 - i * 360 / count for i in range(count)]
-    for i, a in enumerate(angles):
-        x = round(cx + lr * math.cos(math.radians(a)))
-        y = round(cy - lr * math.sin(math.radians(a)))
-        d.circle(x, y, 2)
-        name = names[i] if i < len(names) else str(i + 1)
-        # The name beside its lead, away from the centre.
-        if count <= 4:
-            if a == 180:
-                d.text(x - 4 - CHAR * len(name), y - 4, name)
-            elif a == 0:
-                d.text(x + 5, y - 4, name)
-            elif a == 90:
-                d.centred(x + 6 + CHAR * len(name) / 2, y - 9, name)
-            else:
-                d.centred(x + 6 + CHAR * len(name) / 2, y + 2, name)
-    if count > 4:
+    if count <= 4:
+        # Lead 1 beside the tab, then a quarter turn each; the name under its lead.
+        angles = [180, 90, 0, 270][:count]
         for i, a in enumerate(angles):
-            tx = round(cx + (r + 6) * math.cos(math.radians(a)))
-            ty = round(cy - (r + 6) * math.sin(math.radians(a)))
-            d.centred(tx, ty - 4, str(i + 1))
+            x = round(cx + 11 * math.cos(math.radians(a)))
+            y = round(cy - 11 * math.sin(math.radians(a)))
+            d.circle(x, y, 2)
+            d.centred(x, y + 4, names[i] if i < len(names) else str(i + 1))
+    else:
+        # A ring of leads inside a ring of numbers, counted clockwise from the tab.
+        for i in range(count):
+            a = 225 - (i + 0.5) * 360 / count
+            ca, sa = math.cos(math.radians(a)), math.sin(math.radians(a))
+            d.circle(round(cx + 7 * ca), round(cy - 7 * sa), 1)
+            d.centred(round(cx + 15 * ca), round(cy - 15 * sa) - 4, str(i + 1))
 
 
 def to3(d, pins, small=False):
@@ -181,7 +170,7 @@ def tab(d, pins, package, count=3):
     if count == 3:
         xs = [38, 50, 62]
     else:
-        xs = [34 + 8 * i for i in range(count)]
+        xs = [30 + 10 * i for i in range(count)]
     leads_down(d, names, xs, 40, 49)
 
 
@@ -224,20 +213,25 @@ def sot_tab(d, pins, wide):
     leads_down(d, names, xs, 40, 47)
 
 
-def dual_row(d, count, pitch, body_w, body_h=20):
-    # Seen from above: lead 1 bottom left, counted anticlockwise; pin 1 marked.
-    half = count // 2
-    x1 = round(50 - body_w / 2)
-    y1 = 38 - body_h // 2
-    d.rect(x1, y1, x1 + body_w, y1 + body_h)
-    d.circle(x1 + 5, y1 + body_h - 5, 2)
-    start = round(50 - pitch * (half - 1) / 2)
-    for i in range(half):
+def dual_row(d, count, pitch):
+    # Seen from above: lead 1 bottom left, counted anticlockwise; lead 1 marked. Five
+    # leads: the SOT-353 layout, no lead opposite lead 2.
+    per_row = (count + 1) // 2
+    body_w = pitch * per_row + 8
+    x1, y1, y2 = round(50 - body_w / 2), 24, 40
+    d.rect(x1, y1, x1 + body_w, y2)
+    d.circle(x1 + 5, y2 - 5, 2)
+    start = round(50 - pitch * (per_row - 1) / 2)
+    top = list(range(count, per_row, -1))
+    if count == 5:
+        top = [5, None, 4]
+    for i in range(per_row):
         x = start + pitch * i
-        d.line(x, y1 + body_h, x, y1 + body_h + 5)
-        d.centred(x, y1 + body_h + 7, str(i + 1))
-        d.line(x, y1 - 5, x, y1)
-        d.centred(x, y1 - 14, str(count - i))
+        d.line(x, y2, x, y2 + 5)
+        d.centred(x, y2 + 7, str(i + 1))
+        if top[i] is not None:
+            d.line(x, y1 - 5, x, y1)
+            d.centred(x, y1 - 14, str(top[i]))
 
 
 def sot143(d):
@@ -312,10 +306,7 @@ def make(code, package, pins, template):
         view = "bovenkant"
     elif template in ("smd5", "smd6", "smd8", "son6", "son8", "dip8"):
         count = int(template[-1])
-        if count == 5:
-            dual_row(d, 6, 12, 44)  # drawn as six positions; lead 5 is absent
-        else:
-            dual_row(d, count, 12 if count == 6 else 10, 44 if count == 6 else 48)
+        dual_row(d, count, 12)
         view = "bovenkant"
         footer = "zie datablad"
     elif template == "directfet":
@@ -337,8 +328,12 @@ def make(code, package, pins, template):
 def main():
     check = "--check" in sys.argv[1:]
     stale = []
+    codes = set()
     with open(os.path.join(DATA, "packages.csv"), newline="", encoding="utf-8") as f:
         for p in csv.DictReader(f):
+            if p["code"] in codes:
+                sys.exit(f"packages.csv: code {p['code']} given twice")
+            codes.add(p["code"])
             path = os.path.join(DATA, p["code"] + ".ddf")
             data = make(p["code"], p["package"], p["pins"], p["template"])
             if check:
