@@ -4,6 +4,7 @@
 
 #include "platform/cups/cups_printer.h"
 
+#include "support/cups_queue.h"
 #include "support/kelmora_run.h"
 
 #include <gtest/gtest.h>
@@ -69,11 +70,6 @@ TEST(CupsSettings, QueueStateToStatusByte) {
 
 // ---- Against a real cupsd -----------------------------------------------------------
 
-std::string env(const char *name) {
-    const char *v = std::getenv(name);
-    return v ? v : "";
-}
-
 std::string slurp(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -81,61 +77,10 @@ std::string slurp(const std::string &path) {
     return s.str();
 }
 
-// Runs a shell command; returns its standard output, and its exit status in STATUS.
-std::string sh(const std::string &command, int *status = nullptr) {
-    std::string out;
-    FILE *p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    int rc = ::pclose(p);
-    if (status) *status = rc;
-    return out;
-}
-
-// Polls COND for up to 30 s: a guard against hanging, not a measure of speed.
-template <class F> bool eventually(F cond) {
-    for (int i = 0; i < 600; ++i) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return cond();
-}
-
-// A capture queue of the test's own, so that tests running side by side (and the ones
-// that stop or reject their queue) never share one: every job lands in `out` unchanged.
-class CaptureQueue {
-  public:
-    explicit CaptureQueue(const std::string &tag)
-        : name_("kt-" + tag + "-" + std::to_string(::getpid())) {
-        std::string ppd = env("KELMORA_CUPS_DIR") + "/capture.ppd";
-        int rc = -1;
-        sh("lpadmin -p " + name_ + " -E -v file://" + out() + " -P " + ppd, &rc);
-        ok_ = rc == 0;
-    }
-    ~CaptureQueue() { sh("cancel -a " + name_ + "; lpadmin -x " + name_); }
-    CaptureQueue(const CaptureQueue &) = delete;
-    CaptureQueue &operator=(const CaptureQueue &) = delete;
-
-    bool ok() const { return ok_; }
-    const std::string &name() const { return name_; }
-    std::string out() const { return dir_.file("out.prn"); }
-    // Jobs not yet completed on the queue (lpstat lists one line per job).
-    std::string pending() const { return sh("lpstat -o " + name_); }
-    // Jobs ever completed on the queue.
-    std::string completed() const { return sh("lpstat -W completed -o " + name_); }
-
-  private:
-    TempDir dir_;
-    std::string name_;
-    bool ok_ = false;
-};
-
 class CupsServer : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (env("CUPS_SERVER").empty() || env("KELMORA_CUPS_DIR").empty())
+        if (!have_cups_server())
             GTEST_SKIP() << "no private CUPS server (scripts/cupsd.sh start, as root)";
     }
 
@@ -155,9 +100,9 @@ TEST_F(CupsServer, PageReachesTheQueueByteForByte) {
         ASSERT_TRUE(target);
         EXPECT_EQ(target->status(), 0x90) << kind;
         print(*target, PAGE);
-        ASSERT_TRUE(eventually([&] { return !queue.completed().empty(); })) << kind;
+        ASSERT_TRUE(eventually([&] { return !queue.jobs("completed").empty(); })) << kind;
         EXPECT_EQ(slurp(queue.out()), PAGE) << kind;
-        EXPECT_EQ(queue.completed().find('\n'), queue.completed().size() - 1)
+        EXPECT_EQ(queue.jobs("completed").find('\n'), queue.jobs("completed").size() - 1)
             << kind << ": exactly one job";
     }
 }
@@ -167,13 +112,13 @@ TEST_F(CupsServer, NothingWrittenSendsNoJob) {
     ASSERT_TRUE(queue.ok());
     auto target = make_cups_printer_target("cups:" + queue.name());
     target->end_job();
-    EXPECT_EQ(queue.pending(), "");
-    EXPECT_EQ(queue.completed(), "");
+    EXPECT_EQ(queue.jobs("not-completed"), "");
+    EXPECT_EQ(queue.jobs("completed"), "");
 }
 
 TEST_F(CupsServer, UnsetMeansTheDefaultDestination) {
     // scripts/cupsd.sh makes the capture queue the server's default.
-    std::string out = env("KELMORA_CUPS_CAPTURE_FILE");
+    std::string out = cups_env("KELMORA_CUPS_CAPTURE_FILE");
     ASSERT_FALSE(out.empty());
     std::ofstream(out, std::ios::trunc).close();
     auto target = make_cups_printer_target("");
@@ -239,8 +184,9 @@ PdfFacts read_pdf(const std::string &path) {
 // Prints PAGE to the cups-pdf queue through the target made from KIND ("cups" or
 // "cups-raw") and returns the path of the PDF it made (empty when none came).
 std::string print_to_pdf(const std::string &kind, const std::string &page) {
-    std::string queue = env("KELMORA_CUPS_PDF_QUEUE");
-    std::string dir = env("KELMORA_CUPS_PDF_DIR");
+    PdfQueueLock lock;
+    std::string queue = cups_env("KELMORA_CUPS_PDF_QUEUE");
+    std::string dir = cups_env("KELMORA_CUPS_PDF_DIR");
     std::set<std::string> before;
     for (const auto &e : std::filesystem::directory_iterator(dir)) before.insert(e.path());
     auto target = make_cups_printer_target(kind + ":" + queue);
@@ -258,7 +204,7 @@ std::string print_to_pdf(const std::string &kind, const std::string &page) {
 }
 
 TEST_F(CupsServer, TextJobBecomesOnePdfPageWithTheLines) {
-    ASSERT_FALSE(env("KELMORA_CUPS_PDF_QUEUE").empty());
+    ASSERT_FALSE(cups_env("KELMORA_CUPS_PDF_QUEUE").empty());
     const std::string page = "-------------\r\n     Kelmora   v2.25                 TRANSISTOR "
                              "DATASHEET    \r\n     Transistor  : BC547          BC548          "
                              "BC549\r\n-------------\r\n\f\r\n";
