@@ -1,0 +1,324 @@
+// Cost of a search over a full 24500-record database file in the page cache: the
+// program's binary search, the whole code prompt with the sheet drawn (headless, in
+// process), the floor of 15 bare positioned reads, and an indexed SQLite point query.
+#include "app/kelmora.h"
+#include "app/video.h"
+#include "db/current.h"
+#include "db/search.h"
+#include "db/tor.h"
+#include "platform/backend.h"
+#include "platform/dos.h"
+#include "platform/headless/headless.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int record_count = TOR_RECORDS;
+// FIND runs a fixed number of times: its keys are a key script made before the run.
+constexpr int find_iterations = 1000;
+constexpr int find_runs = 10; // room for that many repetitions of the FIND benchmark
+
+[[noreturn]] void fail(const std::string &message) {
+    std::fprintf(stderr, "kelmora_bench: %s\n", message.c_str());
+    std::exit(1);
+}
+
+std::string code_of(int i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "BC%05d", i * 3);
+    return buf;
+}
+
+std::string padded(std::string code) {
+    code.resize(V_TOR, ' ');
+    return code;
+}
+
+struct data_book {
+    fs::path dir;
+    std::vector<std::string> keys; // stored keys, in file order
+    std::string present, missing;  // codes: found with the most reads, and not stored
+    std::vector<int32_t> missing_path;
+    sqlite3 *db = nullptr;
+};
+
+data_book &book() {
+    static data_book b;
+    return b;
+}
+
+// The records the program's search reads for KEY, in order.
+std::vector<int32_t> search_path(const std::vector<std::string> &keys, const std::string &key) {
+    std::vector<int32_t> path;
+    int32_t lo = 0, hi = static_cast<int32_t>(keys.size());
+    while (lo <= hi) {
+        int32_t mid = (lo + hi) / 2;
+        if (mid >= static_cast<int32_t>(keys.size())) break;
+        path.push_back(mid);
+        int order = compare_text(keys[static_cast<size_t>(mid)], key);
+        if (order == 0) break;
+        if (order < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return path;
+}
+
+void make_data_book() {
+    data_book &b = book();
+    std::string templ = (fs::temp_directory_path() / "kelmora-bench-XXXXXX").string();
+    if (!mkdtemp(templ.data())) fail("cannot make a temporary folder");
+    b.dir = templ;
+
+    std::ostringstream csv;
+    csv << "TOR,TYP,AANSL,VCB,VCE,VEB,ICM,PTOT,HFE,HFEB,VV1,VV2,USE\n";
+    for (int i = 0; i < record_count; ++i) {
+        csv << code_of(i) << ',' << (i % 2 ? "PNP" : "NPN") << ",91," << 20 + i % 80 << ','
+            << 20 + i % 60 << ",5,0.1,0.5," << 100 + i % 400 << ",2m,"
+            << code_of((i + 1) % record_count) << ',' << code_of((i + 7) % record_count)
+            << ",NF.S\n";
+        b.keys.push_back(padded(code_of(i)));
+    }
+    std::ofstream(b.dir / "bench.csv") << csv.str();
+    std::string cmd = std::string(KDXTOOL_BIN) + " build " + (b.dir / "bench.csv").string() + " " +
+                      (b.dir / "TORREN.KDX").string() + " >/dev/null";
+    if (std::system(cmd.c_str()) != 0) fail("kdxtool build failed");
+
+    // The present key is one the search reaches last; the missing one sorts between two
+    // stored keys near the end and costs a full descent.
+    size_t deepest = 0, depth = 0;
+    for (size_t i = 0; i < b.keys.size(); ++i) {
+        size_t d = search_path(b.keys, b.keys[i]).size();
+        if (d > depth) depth = d, deepest = i;
+    }
+    b.present = code_of(static_cast<int>(deepest));
+    b.missing = "BC99999";
+    size_t longest = 0;
+    for (int i = 0; i < record_count; ++i) {
+        std::string between = code_of(i) + "A";
+        size_t d = search_path(b.keys, padded(between)).size();
+        if (d > longest) longest = d, b.missing = between;
+    }
+    b.missing_path = search_path(b.keys, padded(b.missing));
+
+    // Warm the page cache with the whole file.
+    std::ifstream in(b.dir / "TORREN.KDX", std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (all.str().size() != static_cast<size_t>(record_count) * sizeof(TOR))
+        fail("TORREN.KDX has the wrong size");
+
+    // The same data in SQLite, keyed by the code, with an index on it.
+    if (sqlite3_open((b.dir / "bench.sqlite").c_str(), &b.db) != SQLITE_OK) fail("sqlite open");
+    const char *schema = "CREATE TABLE tor(tor TEXT, typ TEXT, aansl TEXT, vcb TEXT, vce TEXT,"
+                         " veb TEXT, icm TEXT, ptot TEXT, hfe TEXT, hfeb TEXT, vv1 TEXT,"
+                         " vv2 TEXT, use TEXT);"
+                         "CREATE UNIQUE INDEX tor_key ON tor(tor);";
+    if (sqlite3_exec(b.db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) fail("sqlite schema");
+    sqlite3_exec(b.db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(b.db, "INSERT INTO tor VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13)",
+                       -1, &insert, nullptr);
+    for (int i = 0; i < record_count; ++i) {
+        const std::string values[13] = {code_of(i),
+                                        i % 2 ? "PNP" : "NPN",
+                                        "91",
+                                        std::to_string(20 + i % 80),
+                                        std::to_string(20 + i % 60),
+                                        "5",
+                                        "0.1",
+                                        "0.5",
+                                        std::to_string(100 + i % 400),
+                                        "2m",
+                                        code_of((i + 1) % record_count),
+                                        code_of((i + 7) % record_count),
+                                        "NF.S"};
+        for (int c = 0; c < 13; ++c)
+            sqlite3_bind_text(insert, c + 1, values[c].c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(insert) != SQLITE_DONE) fail("sqlite insert");
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(b.db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// The program's state as the start-up leaves it, in the data book's folder: adapter and
+// window table, graphics on the headless backend, the database file open.
+void start_program() {
+    data_book &b = book();
+    fs::current_path(b.dir);
+    static char name[] = "kelmora", vga[] = "/VGA";
+    static char *argv[] = {name, vga, nullptr};
+    set_command_line(2, argv);
+
+    std::string script = "<Enter>"; // dismisses the notice screen
+    for (int i = 0; i < find_iterations * find_runs; ++i) script += b.present + "<Enter>";
+    HeadlessOptions options;
+    KeyScriptError error;
+    if (!parse_key_script(script, options.keys, error)) fail(describe_key_script_error(error));
+    static std::unique_ptr<Backend> headless = make_headless_backend(std::move(options));
+    set_backend(headless.get());
+
+    VIDEO();
+    INIT();
+    OPENTORFILE();
+    FS = static_cast<int16_t>(FILESIZE(TORFILE));
+}
+
+void search_for(benchmark::State &state, const std::string &code) {
+    const STRING key(padded(code));
+    TOR rec{};
+    for (auto _ : state) {
+        ZOEK_BINAIR(key, rec);
+        benchmark::DoNotOptimize(rec);
+    }
+    state.counters["reads"] = static_cast<double>(search_path(book().keys, padded(code)).size());
+}
+
+void BM_ZOEK_BINAIR_present(benchmark::State &state) {
+    search_for(state, book().present);
+    if (!FOUND) state.SkipWithError("present key not found");
+}
+void BM_ZOEK_BINAIR_missing(benchmark::State &state) {
+    search_for(state, book().missing);
+    if (FOUND) state.SkipWithError("missing key found");
+}
+void BM_ZOEK_BINAIR_first(benchmark::State &state) {
+    search_for(state, code_of(0));
+    if (!FOUND) state.SkipWithError("first record not found");
+}
+void BM_ZOEK_BINAIR_last(benchmark::State &state) {
+    search_for(state, code_of(record_count - 1));
+    if (!FOUND) state.SkipWithError("last record not found");
+}
+
+// The floor: the reads of a full descent without anything around them.
+void BM_floor_15_preads(benchmark::State &state) {
+    const data_book &b = book();
+    int fd = ::open((b.dir / "TORREN.KDX").c_str(), O_RDONLY);
+    if (fd < 0) {
+        state.SkipWithError("cannot open TORREN.KDX");
+        return;
+    }
+    std::vector<off_t> offsets;
+    for (int32_t n : b.missing_path) offsets.push_back(static_cast<off_t>(n) * 100);
+    while (offsets.size() < 15) offsets.push_back(offsets.back());
+    offsets.resize(15);
+    char buf[100];
+    for (auto _ : state) {
+        for (off_t off : offsets) {
+            if (::pread(fd, buf, sizeof buf, off) != static_cast<ssize_t>(sizeof buf))
+                state.SkipWithError("short read");
+            benchmark::DoNotOptimize(buf);
+        }
+    }
+    ::close(fd);
+    state.counters["reads"] = 15;
+}
+
+void BM_sqlite_point_query(benchmark::State &state) {
+    const data_book &b = book();
+    sqlite3_stmt *query = nullptr;
+    if (sqlite3_prepare_v2(b.db, "SELECT * FROM tor WHERE tor = ?1", -1, &query, nullptr) !=
+        SQLITE_OK) {
+        state.SkipWithError("prepare failed");
+        return;
+    }
+    for (auto _ : state) {
+        sqlite3_bind_text(query, 1, b.present.c_str(), static_cast<int>(b.present.size()),
+                          SQLITE_STATIC);
+        if (sqlite3_step(query) != SQLITE_ROW) state.SkipWithError("no row");
+        for (int c = 0; c < 13; ++c) benchmark::DoNotOptimize(sqlite3_column_text(query, c));
+        sqlite3_reset(query);
+    }
+    sqlite3_finalize(query);
+}
+
+// The code prompt as the user meets it: the windows cleared, the prompt written, the code
+// typed and echoed, both searches when needed, and the sheet drawn in window 2.
+void BM_FIND_headless(benchmark::State &state) {
+    for (auto _ : state) {
+        FIND(TORREC);
+        if (!FOUND) state.SkipWithError("FIND found nothing");
+    }
+}
+
+BENCHMARK(BM_floor_15_preads);
+BENCHMARK(BM_ZOEK_BINAIR_present);
+BENCHMARK(BM_ZOEK_BINAIR_missing);
+BENCHMARK(BM_ZOEK_BINAIR_first);
+BENCHMARK(BM_ZOEK_BINAIR_last);
+BENCHMARK(BM_sqlite_point_query);
+BENCHMARK(BM_FIND_headless)->Iterations(find_iterations);
+
+// Prints the runs as usual and keeps their real times (the median when repeated) for the
+// ratios at the end.
+class ratio_reporter : public benchmark::ConsoleReporter {
+  public:
+    ratio_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+    std::map<std::string, double> real_ns;
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &r : runs) {
+            bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+            bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (!r.error_occurred && (single || median))
+                real_ns[r.run_name.str()] =
+                    r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // Five repetitions, medians only, unless the command line says otherwise: the machine
+    // is shared, and a median of five is steadier than one run.
+    std::vector<char *> args = {argv[0]};
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.push_back(repetitions);
+    args.push_back(aggregates);
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    make_data_book();
+    start_program();
+
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto &t = reporter.real_ns;
+    auto floor = t.find("BM_floor_15_preads");
+    if (floor != t.end() && floor->second > 0) {
+        std::printf("\nRatios to the floor (15 preads of 100 bytes, %.0f ns):\n", floor->second);
+        for (const auto &[name, ns] : t)
+            if (name != floor->first)
+                std::printf("  %-28s %10.0f ns  %6.2fx\n", name.c_str(), ns, ns / floor->second);
+    }
+    sqlite3_close(book().db);
+    std::error_code ignored;
+    fs::current_path(fs::temp_directory_path(), ignored);
+    fs::remove_all(book().dir, ignored);
+    return 0;
+}
