@@ -88,6 +88,11 @@ TEST(DatabaseStartUp, ChecksTheFile) {
          true,
          -1,
          {"text 319 370 11 0 Versie konflikt met file ", "text 519 370 11 0 TORREN.KDX"}},
+        // 24500 + 65536 records: the count is compared in full, not in 16 bits.
+        {"65536 records more",
+         true,
+         6553600,
+         {"text 319 370 11 0 Versie konflikt met file ", "text 519 370 11 0 TORREN.KDX"}},
         {"99 bytes more", true, 99, {}},
         {"exact", true, 0, {}},
     };
