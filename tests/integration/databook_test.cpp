@@ -1,0 +1,316 @@
+// The shipped data book: the TORREN.KDX that the build makes from data/transistors.csv,
+// with the drawing files beside it in build/run, looked at through kdxtool and through
+// the real program, headless. Also the equivalents rule of kdxtool build --equivalents,
+// on a small table of its own.
+#include "support/kelmora_run.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path run_dir = fs::path(KELMORA_BINARY_DIR) / "run";
+
+struct tool_result {
+    int exit_code = -1;
+    std::string out;
+};
+
+// Runs kdxtool with ARGS (already quoted), standard output collected in DIR.
+tool_result run_tool(const TempDir &dir, const std::string &args) {
+    std::string cmd = std::string("'") + KDXTOOL_BIN + "' " + args + " >'" + dir.file("out") +
+                      "' 2>'" + dir.file("err") + "'";
+    int status = std::system(cmd.c_str());
+    tool_result r;
+    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    r.out = dir.read("out") + dir.read("err");
+    return r;
+}
+
+std::vector<std::string> split(const std::string &line, char sep) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(line);
+    while (std::getline(in, part, sep)) parts.push_back(part);
+    if (!line.empty() && line.back() == sep) parts.emplace_back();
+    return parts;
+}
+
+// The records of a database file as kdxtool dump gives them: code -> the thirteen values.
+// The data book's cells hold no commas or quotes, so a plain split reads the dump.
+std::map<std::string, std::vector<std::string>> dump(const TempDir &dir, const fs::path &kdx) {
+    std::map<std::string, std::vector<std::string>> records;
+    tool_result r = run_tool(dir, "dump '" + kdx.string() + "'");
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    std::istringstream in(r.out);
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        std::vector<std::string> v = split(line, ',');
+        EXPECT_EQ(v.size(), 13u) << line;
+        if (v.size() == 13) records[v[0]] = v;
+    }
+    return records;
+}
+
+// A folder to run the program in, holding copies of the data book and the drawings (the
+// program writes kelmora.cfg into the folder it runs in).
+void copy_book(const TempDir &dir) {
+    for (const auto &entry : fs::directory_iterator(run_dir)) {
+        const fs::path &p = entry.path();
+        if (p.filename() == "TORREN.KDX" || p.extension() == ".ddf")
+            fs::copy_file(p, fs::path(dir.path()) / p.filename());
+    }
+}
+
+// The text of a trace event "text X Y COLOUR FONT TEXT" when it is at (X, Y).
+bool text_at(const std::string &event, int x, int y, std::string &text) {
+    std::vector<std::string> f = split(event, ' ');
+    if (f.size() < 5 || f[0] != "text" || f[1] != std::to_string(x) || f[2] != std::to_string(y))
+        return false;
+    const size_t skip = f[0].size() + f[1].size() + f[2].size() + f[3].size() + f[4].size() + 5;
+    text = event.size() > skip ? event.substr(skip) : "";
+    return true;
+}
+
+std::string trim(const std::string &s) {
+    size_t b = s.find_last_not_of(' ');
+    return b == std::string::npos ? "" : s.substr(0, b + 1);
+}
+
+// The record sheet's values in order (code, type, pin code, the nine measurements and the
+// two equivalents), as the sheet writes them at x = 100 in window 2 on VGA.
+std::vector<std::string> sheet_values(const std::vector<std::string> &events) {
+    std::vector<std::string> values;
+    for (const std::string &e : events) {
+        std::vector<std::string> f = split(e, ' ');
+        std::string text;
+        if (f.size() >= 3 && text_at(e, 100, std::stoi(f[2]), text)) values.push_back(trim(text));
+    }
+    return values;
+}
+
+// The body of drawing window 20, 21 or 22 on VGA: 100 x 70 pixels under the title bar.
+// Only points strictly inside count, so that the window's own frame is no drawing.
+struct body {
+    int x1, y1;
+    bool holds(int x, int y) const { return x > x1 && x < x1 + 100 && y > y1 && y < y1 + 70; }
+};
+const body window_20{226, 55}, window_21{338, 55}, window_22{450, 55};
+
+// How many lines, circles and texts of EVENTS lie wholly inside BODY.
+int drawn_in(const std::vector<std::string> &events, const body &b) {
+    int n = 0;
+    for (const std::string &e : events) {
+        std::vector<std::string> f = split(e, ' ');
+        if (f.empty()) continue;
+        if (f[0] == "line" && f.size() == 6 && b.holds(std::stoi(f[1]), std::stoi(f[2])) &&
+            b.holds(std::stoi(f[3]), std::stoi(f[4])))
+            ++n;
+        else if (f[0] == "circle" && f.size() == 5 && b.holds(std::stoi(f[1]), std::stoi(f[2])))
+            ++n;
+        else if (f[0] == "text" && f.size() >= 5 && b.holds(std::stoi(f[1]), std::stoi(f[2])))
+            ++n;
+    }
+    return n;
+}
+
+bool any_with(const std::vector<std::string> &events, const std::string &needle) {
+    for (const std::string &e : events)
+        if (e.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+// The events between the Nth and the next prompt for a code (N from 0): one search each.
+std::vector<std::vector<std::string>> per_search(const std::vector<std::string> &trace) {
+    std::vector<std::vector<std::string>> searches;
+    for (const std::string &e : trace) {
+        if (e.find("Transistorkode : ") != std::string::npos) searches.emplace_back();
+        if (!searches.empty()) searches.back().push_back(e);
+    }
+    return searches;
+}
+
+TEST(Databook, KdxtoolCheckPassesOnTheBuiltBook) {
+    ASSERT_NE(std::string(KDXTOOL_BIN), "") << "kdxtool is not built";
+    ASSERT_TRUE(fs::exists(run_dir / "TORREN.KDX")) << "the data book is not built";
+    TempDir dir;
+    tool_result r = run_tool(dir, "check '" + (run_dir / "TORREN.KDX").string() + "'");
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("clean, 24500 records"), std::string::npos) << r.out;
+}
+
+TEST(Databook, EveryRecordHasTypeValuesAndEquivalentsThatResolve) {
+    TempDir dir;
+    auto records = dump(dir, run_dir / "TORREN.KDX");
+    ASSERT_GT(records.size(), 1000u);
+    const std::set<std::string> types = {"NPN", "PNP", "N+P", "NMF", "PMF",
+                                         "CMF", "NJF", "UJT", "?"};
+    for (const auto &[code, v] : records) {
+        EXPECT_TRUE(types.count(v[1])) << code << " has type " << v[1];
+        for (int f = 3; f <= 9; ++f)
+            EXPECT_FALSE(v[static_cast<size_t>(f)].empty())
+                << code << " field " << f << " is blank";
+        for (int f : {10, 11}) {
+            const std::string &vv = v[static_cast<size_t>(f)];
+            EXPECT_TRUE(vv == "*" || records.count(vv)) << code << ": equivalent " << vv;
+            EXPECT_NE(vv, code) << code << " names itself";
+        }
+        EXPECT_FALSE(v[12].empty()) << code << " has an empty USE";
+    }
+}
+
+// Every pin-connection code in the book has its drawing, and the program draws it into
+// window 20 without a drawing-file error: one search per code, in one run.
+TEST(Databook, EveryPinCodeIsDrawnWithoutError) {
+    TempDir dir;
+    auto records = dump(dir, run_dir / "TORREN.KDX");
+    std::map<std::string, std::string> example; // pin code -> a transistor that has it
+    for (const auto &[code, v] : records) example.emplace(v[2], code);
+    ASSERT_GT(example.size(), 20u);
+
+    TempDir book;
+    copy_book(book);
+    std::string keys = " ";
+    std::vector<std::string> order;
+    for (const auto &[pins, code] : example) {
+        EXPECT_TRUE(book.exists(pins + ".ddf")) << "no drawing file for " << pins;
+        keys += "Z" + code + "<Enter>";
+        order.push_back(pins);
+    }
+    RunOptions o;
+    o.args = {"/VGA"};
+    o.keys = keys;
+    o.cwd = book.path();
+    o.screenshot = false;
+    RunResult run = run_kelmora(o);
+    EXPECT_EQ(run.exit_code, 3) << "the run ended before its keys were used up";
+    EXPECT_FALSE(any_with(run.trace, "Fout in de tekeningen file"));
+
+    auto searches = per_search(run.trace);
+    ASSERT_EQ(searches.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_FALSE(any_with(searches[i], "Afbeelding")) << order[i];
+        EXPECT_FALSE(any_with(searches[i], "niet in database")) << order[i];
+        EXPECT_GE(drawn_in(searches[i], window_20), 4) << "drawing " << order[i];
+    }
+}
+
+// A few of the best-known types: complete sheets with the datasheet values, equivalents
+// that the program finds, and their drawings in windows 21 and 22. An empty expected
+// equivalent is one the rule chooses: it must only be found.
+struct lookup_case {
+    std::vector<std::string> sheet; // code, TYP, AANSL, VCB, VCE, VEB, ICM, PTOT, HFE, HFEB,
+                                    // VV1, VV2
+};
+
+const lookup_case lookups[] = {
+    {{"BC547", "NPN", "91", "50", "45", "6", "0.1", "0.5", "110", "0.002", "BC237", "BC546"}},
+    {{"BC557", "PNP", "91", "50", "45", "5", "0.1", "0.5", "125", "0.002", "BC307", "BC556"}},
+    {{"2N3055", "NPN", "03", "100", "60", "7", "15", "115", "20", "4", "BDY20", "TIP3055"}},
+    {{"2N3904", "NPN", "92", "60", "40", "6", "0.2", "0.625", "100", "0.01", "2N4401", ""}},
+    {{"BD139", "NPN", "61", "100", "80", "5", "1.5", "12.5", "40", "0.15", "BD237", "BD441"}},
+    {{"IRF540", "NMF", "22", "100", "100", "20", "28", "150", "-", "-", "IRF540N", "IRF3710"}},
+    {{"TIP41C", "NPN", "21", "100", "100", "5", "6", "65", "30", "0.3", "BD243C", ""}},
+    {{"BC548", "NPN", "91", "30", "30", "5", "0.1", "0.5", "110", "0.002", "BC547", "BC238"}},
+};
+
+TEST(Databook, WellKnownTypesShowCompleteSheetsEquivalentsAndDrawings) {
+    TempDir book;
+    copy_book(book);
+    for (const lookup_case &c : lookups) {
+        const std::string &code = c.sheet[0];
+        RunOptions o;
+        o.args = {"/VGA"};
+        o.keys = " Z" + code + "<Enter>12";
+        o.cwd = book.path();
+        o.screenshot = false;
+        RunResult run = run_kelmora(o);
+        EXPECT_EQ(run.exit_code, 3) << code;
+        auto searches = per_search(run.trace);
+        ASSERT_EQ(searches.size(), 1u) << code;
+        const std::vector<std::string> &events = searches[0];
+        EXPECT_FALSE(any_with(events, "niet in database")) << code;
+
+        // The first twelve values at x = 100 are the main sheet; each equivalent's sheet
+        // follows with its own code first.
+        std::vector<std::string> values = sheet_values(events);
+        ASSERT_GE(values.size(), 36u) << code << ": three sheets expected";
+        for (size_t f = 0; f < c.sheet.size(); ++f) {
+            EXPECT_NE(values[f], "?") << code << " value " << f;
+            if (!c.sheet[f].empty()) {
+                EXPECT_EQ(values[f], c.sheet[f]) << code << " value " << f;
+            }
+        }
+        EXPECT_EQ(values[12], values[10]) << code << ": the first equivalent's sheet";
+        EXPECT_EQ(values[24], values[11]) << code << ": the second equivalent's sheet";
+        EXPECT_NE(values[10], "*") << code;
+        EXPECT_NE(values[11], "*") << code;
+
+        EXPECT_GE(drawn_in(events, window_20), 4) << code;
+        EXPECT_GE(drawn_in(events, window_21), 4) << code;
+        EXPECT_GE(drawn_in(events, window_22), 4) << code;
+        EXPECT_FALSE(any_with(events, "Afbeelding")) << code;
+    }
+}
+
+// The equivalents rule on a small table. Rows named X are no candidates for A for the
+// reason their comment gives.
+TEST(Equivalents, RuleChoosesQualifyingRowsClosestFirst) {
+    const std::string table = "TOR,TYP,AANSL,VCB,VCE,VEB,ICM,PTOT,HFE,HFEB,VV1,VV2,USE,source\n"
+                              "A,NPN,91,?,45,?,0.1,0.5,?,?,,,*,t\n"
+                              "BIG,NPN,91,?,100,?,1,5,?,?,,,*,t\n"       // qualifies, far
+                              "NEAR,NPN,91,?,50,?,0.1,0.5,?,?,,,*,t\n"   // qualifies, closest
+                              "TWIN,NPN,91,?,45,?,0.1,0.5,?,?,,,*,t\n"   // same ratings: qualifies
+                              "XVCE,NPN,91,?,40,?,1,5,?,?,,,*,t\n"       // lower Vce
+                              "XIC,NPN,91,?,100,?,0.05,5,?,?,,,*,t\n"    // lower Ic
+                              "XPTOT,NPN,91,?,100,?,1,0.4,?,?,,,*,t\n"   // lower Ptot
+                              "XPINS,NPN,92,?,100,?,1,5,?,?,,,*,t\n"     // other pin connections
+                              "XPNP,PNP,91,?,100,?,1,5,?,?,,,*,t\n"      // other polarity
+                              "XUNKNOWN,NPN,91,?,100,?,1,?,?,?,,,*,t\n"  // unknown Ptot
+                              "XLONGCODE,NPN,91,?,100,?,1,5,?,?,,,*,t\n" // code of 9 characters
+                              "KEEP,NPN,91,?,10,?,0.01,0.05,?,?,BIG,*,*,t\n"
+                              "HALF,NPN,91,?,10,?,0.01,0.05,?,?,,KEEP,*,t\n"
+                              "NONE,NPN,91,?,45,?,?,0.5,?,?,,,*,t\n"
+                              "TOP,PNP,91,?,200,?,9,99,?,?,,,*,t\n";
+    struct expected {
+        std::string code, vv1, vv2;
+    };
+    const expected rows[] = {
+        {"A", "TWIN", "NEAR"},  // equal ratings first, then the nearest larger
+        {"TWIN", "A", "NEAR"},  // ties by code in key order
+        {"NEAR", "BIG", "*"},   // only BIG has Vce of at least 50
+        {"BIG", "*", "*"},      // nothing as large
+        {"KEEP", "BIG", "*"},   // curated values are kept
+        {"HALF", "A", "KEEP"},  // VV1 by rule skips KEEP, the curated VV2
+        {"NONE", "*", "*"},     // its own unknown Ic: no equivalent by rule
+        {"XUNKNOWN", "*", "*"}, // likewise, with an unknown Ptot
+        {"XPNP", "TOP", "*"},   // PNP among PNP only
+    };
+    TempDir dir;
+    dir.write("table.csv", table);
+    tool_result r = run_tool(dir, "build --equivalents '" + dir.file("table.csv") + "' '" +
+                                      dir.file("T.KDX") + "'");
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    auto records = dump(dir, dir.file("T.KDX"));
+    for (const expected &e : rows) {
+        ASSERT_TRUE(records.count(e.code)) << e.code;
+        EXPECT_EQ(records[e.code][10], e.vv1) << e.code << " VV1";
+        EXPECT_EQ(records[e.code][11], e.vv2) << e.code << " VV2";
+    }
+    EXPECT_EQ(run_tool(dir, "check '" + dir.file("T.KDX") + "'").exit_code, 0);
+}
+
+} // namespace
