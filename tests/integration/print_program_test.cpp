@@ -125,6 +125,22 @@ TEST_F(PrintedSheetCups, SameBytesReachTheQueueAsTextAndRaw) {
     }
 }
 
+TEST_F(PrintedSheetCups, UnsetPrinterIsTheDefaultDestination) {
+    // scripts/cupsd.sh makes its capture queue the server's default.
+    QueueLock lock(cups_env("KELMORA_CUPS_CAPTURE_QUEUE"));
+    const std::string out = cups_env("KELMORA_CUPS_CAPTURE_FILE");
+    ASSERT_FALSE(out.empty());
+    std::ofstream(out, std::ios::trunc).close();
+    const RunResult r = run_in(dir, print_keys("BC107"));
+    EXPECT_FALSE(refused(r));
+    EXPECT_TRUE(eventually([&] {
+        std::ifstream in(out, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str() == BC107_PAGE;
+    }));
+}
+
 TEST_F(PrintedSheetCups, StoppedOrRejectingQueuePrintsNothing) {
     for (const char *how : {"cupsdisable", "cupsreject"}) {
         CaptureQueue queue(std::string(how).substr(4));
@@ -143,7 +159,7 @@ TEST_F(PrintedSheetCups, PdfQueueGivesOnePageWithTheSheetsText) {
     const std::string queue = cups_env("KELMORA_CUPS_PDF_QUEUE");
     const std::string pdf_dir = cups_env("KELMORA_CUPS_PDF_DIR");
     ASSERT_FALSE(queue.empty());
-    PdfQueueLock lock;
+    QueueLock lock(cups_env("KELMORA_CUPS_PDF_QUEUE"));
     std::set<std::string> before;
     for (const auto &e : std::filesystem::directory_iterator(pdf_dir)) before.insert(e.path());
     const RunResult r = print_to("cups:" + queue);

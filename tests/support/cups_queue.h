@@ -78,20 +78,21 @@ class CaptureQueue {
     bool ok_ = false;
 };
 
-// Holds the server's PDF queue for one test at a time: the tests find their PDF as the
-// one file that is new in the output folder, which needs no other job there meanwhile.
-class PdfQueueLock {
+// Holds one of the server's shared queues (the PDF queue, the default destination) for
+// one test at a time: such a test finds its output as what is new there, which needs no
+// other job meanwhile. Tests that print elsewhere use a CaptureQueue of their own.
+class QueueLock {
   public:
-    PdfQueueLock() {
-        fd_ = ::open((cups_env("KELMORA_CUPS_DIR") + "/pdf.lock").c_str(),
+    explicit QueueLock(const std::string &queue) {
+        fd_ = ::open((cups_env("KELMORA_CUPS_DIR") + "/" + queue + ".lock").c_str(),
                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
-    ~PdfQueueLock() {
+    ~QueueLock() {
         if (fd_ >= 0) ::close(fd_);
     }
-    PdfQueueLock(const PdfQueueLock &) = delete;
-    PdfQueueLock &operator=(const PdfQueueLock &) = delete;
+    QueueLock(const QueueLock &) = delete;
+    QueueLock &operator=(const QueueLock &) = delete;
 
   private:
     int fd_ = -1;

@@ -118,6 +118,7 @@ TEST_F(CupsServer, NothingWrittenSendsNoJob) {
 
 TEST_F(CupsServer, UnsetMeansTheDefaultDestination) {
     // scripts/cupsd.sh makes the capture queue the server's default.
+    QueueLock lock(cups_env("KELMORA_CUPS_CAPTURE_QUEUE"));
     std::string out = cups_env("KELMORA_CUPS_CAPTURE_FILE");
     ASSERT_FALSE(out.empty());
     std::ofstream(out, std::ios::trunc).close();
@@ -184,7 +185,7 @@ PdfFacts read_pdf(const std::string &path) {
 // Prints PAGE to the cups-pdf queue through the target made from KIND ("cups" or
 // "cups-raw") and returns the path of the PDF it made (empty when none came).
 std::string print_to_pdf(const std::string &kind, const std::string &page) {
-    PdfQueueLock lock;
+    QueueLock lock(cups_env("KELMORA_CUPS_PDF_QUEUE"));
     std::string queue = cups_env("KELMORA_CUPS_PDF_QUEUE");
     std::string dir = cups_env("KELMORA_CUPS_PDF_DIR");
     std::set<std::string> before;
