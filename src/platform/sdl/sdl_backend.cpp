@@ -160,8 +160,8 @@ class SdlBackend final : public Backend {
         for (char &c : line)
             if (c == '\n' || c == '\r') c = ' ';
         std::fprintf(stderr,
-                     "KELMORA: no window can be opened (%s); set KELMORA_DISPLAY=headless to "
-                     "run without one\n",
+                     "kelmora: no window can be opened (%s); run with KELMORA_DISPLAY=headless "
+                     "to go without one\n",
                      line.c_str());
         std::fflush(stderr);
         HALT(1);
@@ -176,7 +176,7 @@ class SdlBackend final : public Backend {
         want.freq = AUDIO_RATE_HZ;
         want.format = AUDIO_S16SYS;
         want.channels = 1;
-        want.samples = 512;
+        want.samples = 256; // a tone starts and stops within about 12 ms
         want.callback = &SdlBackend::fill_audio;
         want.userdata = this;
         SDL_AudioSpec have{};

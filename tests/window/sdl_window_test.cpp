@@ -1,0 +1,498 @@
+// The real program in a real window on a virtual X display (xvfb-run): the window and its
+// title, its pixels against the program's own screenshots scaled up, keys typed with
+// xdotool, the tone through SDL's disk audio driver, no processor use while it waits for a
+// key, and the ways a window run ends. Skipped where xvfb-run, xdotool or xwd is missing.
+#include "platform/png/png_reader.h"
+#include "support/kelmora_run.h"
+#include "window/x_close.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string DATABOOK = std::string(KELMORA_BINARY_DIR) + "/run/TORREN.KDX";
+// Long enough for a loaded machine; a run that needs them has failed anyway.
+constexpr auto START_LIMIT = 60s;
+constexpr auto SHOW_LIMIT = 30s;
+
+bool on_path(const std::string &tool) {
+    const char *path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    std::string line;
+    while (std::getline(s, line)) lines.push_back(line);
+    return lines;
+}
+
+bool wait_until(const std::function<bool()> &ready, Clock::duration limit) {
+    const auto end = Clock::now() + limit;
+    for (;;) {
+        if (ready()) return true;
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+// Our environment without the developer's KELMORA_ settings, with SET on top.
+std::vector<std::string> environment_with(const std::map<std::string, std::string> &set) {
+    std::vector<std::string> env;
+    for (char **e = environ; e && *e; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name.rfind("KELMORA_", 0) == 0 || set.count(name)) continue;
+        env.push_back(entry);
+    }
+    for (const auto &[name, value] : set) env.push_back(name + "=" + value);
+    return env;
+}
+
+// A child process in a process group of its own, so that it and everything it started
+// (xvfb-run starts the X server) end together when a test gives up on it.
+class Child {
+  public:
+    Child() = default;
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+    ~Child() { stop(); }
+
+    bool start(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+               const std::string &cwd, const std::string &out_path, const std::string &err_path) {
+        std::vector<std::string> a = argv, e = env;
+        std::vector<char *> av, ev;
+        for (auto &s : a) av.push_back(s.data());
+        for (auto &s : e) ev.push_back(s.data());
+        av.push_back(nullptr);
+        ev.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            ::execvpe(av[0], av.data(), ev.data());
+            ::_exit(127);
+        }
+        ::setpgid(pid_, pid_);
+        return true;
+    }
+
+    // The exit code, or -1 when it did not end in time (then it is ended) or died from a
+    // signal.
+    int wait(Clock::duration limit) {
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        const bool ended = wait_until(
+            [&] {
+                const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+                return r == pid_ || r < 0;
+            },
+            limit);
+        if (!ended) {
+            stop();
+            return -1;
+        }
+        ::kill(-pid_, SIGKILL); // anything of the group left behind
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(-pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+};
+
+// An X screen dump (xwd) as 0xRRGGBB pixels: ZPixmap, 24 or 32 bits a pixel, the header
+// in big-endian order, the pixels in the order the header names.
+bool read_xwd(const std::string &path, PngPixels &out, std::string &why) {
+    const std::string b = read_file(path);
+    auto be32 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+               static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+               static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+               static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3]));
+    };
+    if (b.size() < 100 || be32(4) != 7 || be32(8) != 2) {
+        why = "no ZPixmap xwd file";
+        return false;
+    }
+    const uint32_t header = be32(0), width = be32(16), height = be32(20);
+    const uint32_t lsb_first = be32(28) == 0, bits = be32(44), line = be32(48);
+    const uint32_t masks[3] = {be32(56), be32(60), be32(64)};
+    const size_t data = header + static_cast<size_t>(be32(76)) * 12;
+    if ((bits != 24 && bits != 32) || data + static_cast<size_t>(line) * height > b.size()) {
+        why = "xwd file of " + std::to_string(bits) + " bits a pixel, or cut short";
+        return false;
+    }
+    out.width_px = static_cast<int>(width);
+    out.height_px = static_cast<int>(height);
+    out.rgb.assign(static_cast<size_t>(width) * height, 0);
+    const size_t bytes = bits / 8;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at = data + static_cast<size_t>(y) * line + x * bytes;
+            uint32_t v = 0;
+            for (size_t k = 0; k < bytes; ++k) {
+                const uint32_t byte = static_cast<unsigned char>(b[at + k]);
+                v |= lsb_first ? byte << (8 * k) : byte << (8 * (bytes - 1 - k));
+            }
+            uint32_t rgb = 0;
+            for (uint32_t m : masks) {
+                int shift = 0;
+                while (m && !((m >> shift) & 1)) ++shift;
+                rgb = rgb << 8 | (((v & m) >> shift) & 0xFF);
+            }
+            out.rgb[static_cast<size_t>(y) * width + x] = rgb;
+        }
+    }
+    return true;
+}
+
+// How the window differs from REF shown SCALE times larger with its top left at
+// (LEFT, TOP), black everywhere else; empty when it does not.
+std::string difference(const PngPixels &shot, const PngPixels &ref, int left, int top, int scale) {
+    if (shot.width_px != ref.width_px * scale + 2 * left ||
+        shot.height_px != ref.height_px * scale + 2 * top)
+        return "window of " + std::to_string(shot.width_px) + " x " +
+               std::to_string(shot.height_px);
+    size_t wrong = 0;
+    std::string first;
+    for (int y = 0; y < shot.height_px; ++y) {
+        for (int x = 0; x < shot.width_px; ++x) {
+            const int fx = (x - left) / scale, fy = (y - top) / scale;
+            const bool inside = x >= left && y >= top && fx < ref.width_px && fy < ref.height_px;
+            const uint32_t want = inside ? ref.at(fx, fy) : 0;
+            if (shot.at(x, y) == want) continue;
+            if (wrong++ == 0) {
+                std::ostringstream s;
+                s << std::hex << "at (" << std::dec << x << ", " << y << ") 0x" << std::hex
+                  << shot.at(x, y) << " instead of 0x" << want;
+                first = s.str();
+            }
+        }
+    }
+    return wrong ? std::to_string(wrong) + " pixels differ, first " + first : "";
+}
+
+// Processor time the process has used so far, in clock ticks (user and system).
+long cpu_ticks(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::stringstream fields(stat.substr(close + 2));
+    std::vector<std::string> f;
+    std::string field;
+    while (fields >> field) f.push_back(field);
+    // After the name: state is field 3 of the file, utime 14 and stime 15.
+    if (f.size() < 13) return -1;
+    return std::stol(f[11]) + std::stol(f[12]);
+}
+
+// The headless program's screenshot after KEYS, in a folder with the data book: the
+// picture that the window must show at that point.
+PngPixels headless_screen(const std::string &keys, int want_exit) {
+    TempDir dir;
+    std::filesystem::copy_file(DATABOOK, dir.file("TORREN.KDX"));
+    RunOptions options;
+    options.args = {"/VGA"};
+    options.keys = keys;
+    options.cwd = dir.path();
+    const RunResult run = run_kelmora(options);
+    EXPECT_EQ(run.exit_code, want_exit) << "headless run of \"" << keys << "\": " << run.err;
+    PngPixels png;
+    EXPECT_TRUE(read_png_rgb(run.screenshot_path, png)) << run.screenshot_path;
+    return png;
+}
+
+// One run of the program in a window on its own virtual display, in a folder with the
+// data book.
+class WindowRun {
+  public:
+    explicit WindowRun(std::map<std::string, std::string> env = {}) {
+        std::filesystem::copy_file(DATABOOK, dir_.file("TORREN.KDX"));
+        env["KELMORA_DISPLAY"] = "sdl";
+        env["KELMORA_TRACE"] = dir_.file("trace.txt");
+        env["KELMORA_SCREENSHOT"] = dir_.file("end.png");
+        // The wrapper tells the test where the display is; its process id becomes the
+        // program's by exec.
+        const std::string tell = "printf '%s\\n%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" \"$$\" "
+                                 "> display.tmp && mv display.tmp display.txt && exec \"$@\"";
+        started_ = xvfb_.start({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", tell,
+                                "sh", KELMORA_BIN, "/VGA"},
+                               environment_with(env), dir_.path(), dir_.file("out.txt"),
+                               dir_.file("err.txt"));
+    }
+
+    const TempDir &dir() const { return dir_; }
+    pid_t pid() const { return pid_; }
+    const std::string &display() const { return display_; }
+    const std::string &xauthority() const { return xauthority_; }
+    unsigned long window() const { return window_; }
+
+    // Waits for the display and for a window titled "KELMORA v2.25" on it.
+    ::testing::AssertionResult open() {
+        if (!started_) return ::testing::AssertionFailure() << "xvfb-run did not start";
+        if (!wait_until([&] { return dir_.exists("display.txt"); }, START_LIMIT))
+            return ::testing::AssertionFailure() << "no display came up: " << dir_.read("err.txt");
+        const auto told = lines_of(dir_.read("display.txt"));
+        if (told.size() != 3) return ::testing::AssertionFailure() << "display.txt unreadable";
+        display_ = told[0];
+        xauthority_ = told[1];
+        pid_ = std::stoi(told[2]);
+        std::string found;
+        wait_until(
+            [&] {
+                found = tool({"xdotool", "search", "--name", "^KELMORA v2\\.25$"});
+                return !found.empty();
+            },
+            START_LIMIT);
+        if (found.empty())
+            return ::testing::AssertionFailure()
+                   << "no window titled KELMORA v2.25; program said: " << dir_.read("err.txt");
+        window_ = std::stoul(lines_of(found).front());
+        return ::testing::AssertionSuccess();
+    }
+
+    // Runs an X tool against the display; its standard output, empty when it failed.
+    std::string tool(const std::vector<std::string> &argv) {
+        Child child;
+        const std::string out = dir_.file("tool.out");
+        if (!child.start(argv,
+                         environment_with({{"DISPLAY", display_}, {"XAUTHORITY", xauthority_}}),
+                         dir_.path(), out, dir_.file("tool.err")))
+            return "";
+        return child.wait(SHOW_LIMIT) == 0 ? dir_.read("tool.out") : "";
+    }
+
+    bool shot(PngPixels &out, std::string &why) {
+        std::remove(dir_.file("window.xwd").c_str());
+        tool({"xwd", "-id", std::to_string(window_), "-silent", "-out", dir_.file("window.xwd")});
+        return read_xwd(dir_.file("window.xwd"), out, why);
+    }
+
+    // Waits until the window shows REF at SCALE with its top left at (LEFT, TOP); the
+    // last difference seen when it never does.
+    std::string wait_for_picture(const PngPixels &ref, int left, int top, int scale) {
+        std::string last = "no screen dump";
+        wait_until(
+            [&] {
+                PngPixels shown;
+                if (!shot(shown, last)) return false;
+                last = difference(shown, ref, left, top, scale);
+                return last.empty();
+            },
+            SHOW_LIMIT);
+        return last;
+    }
+
+    void keys(const std::vector<std::string> &xdotool_args) {
+        tool({"xdotool", "windowfocus", "--sync", std::to_string(window_)});
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), xdotool_args.begin(), xdotool_args.end());
+        tool(argv);
+    }
+
+    int wait_exit() { return xvfb_.wait(SHOW_LIMIT); }
+
+    std::vector<std::string> trace() const { return lines_of(dir_.read("trace.txt")); }
+
+  private:
+    TempDir dir_;
+    Child xvfb_;
+    bool started_ = false;
+    std::string display_, xauthority_;
+    pid_t pid_ = 0;
+    unsigned long window_ = 0;
+};
+
+bool can_run_windows(std::string &missing) {
+    for (const char *tool : {"xvfb-run", "xdotool", "xwd"})
+        if (!on_path(tool)) missing += std::string(missing.empty() ? "" : ", ") + tool;
+    return missing.empty();
+}
+
+#define SKIP_WITHOUT_X()                                                                           \
+    do {                                                                                           \
+        std::string missing;                                                                       \
+        if (!can_run_windows(missing)) GTEST_SKIP() << "not installed: " << missing;               \
+        ASSERT_FALSE(std::string(KELMORA_BIN).empty()) << "the program is not built";              \
+        ASSERT_TRUE(std::filesystem::exists(DATABOOK)) << DATABOOK << " is not built";             \
+    } while (0)
+
+// The disk audio driver's samples: 16-bit mono at 22050 Hz.
+std::vector<int16_t> samples_of(const std::string &bytes) {
+    std::vector<int16_t> s(bytes.size() / 2);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                    static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    return s;
+}
+
+TEST(SdlWindow, ShowsTheScreensTakesKeysBeepsIdlesAndEndsOnE) {
+    SKIP_WITHOUT_X();
+    const PngPixels title = headless_screen("", 3);
+    const PngPixels menu = headless_screen(" ", 3);
+    const PngPixels end = headless_screen(" TE", 0);
+    ASSERT_EQ(title.width_px, 640);
+    ASSERT_EQ(title.height_px, 480);
+
+    WindowRun run({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "audio.raw"}});
+    ASSERT_TRUE(run.open());
+    EXPECT_EQ(run.tool({"xdotool", "getwindowname", std::to_string(run.window())}),
+              "KELMORA v2.25\n");
+    EXPECT_EQ(read_file("/proc/" + std::to_string(run.pid()) + "/comm"), "kelmora\n");
+
+    // On a 1280 x 1024 screen the window opens at twice the VGA size.
+    EXPECT_EQ(run.wait_for_picture(title, 0, 0, 2), "") << "title screen";
+
+    // An arrow key dismisses the notice whole: the menu starts with the bar on "Zoek".
+    run.keys({"key", "Right"});
+    EXPECT_EQ(run.wait_for_picture(menu, 0, 0, 2), "") << "menu";
+
+    // Waiting for a key on the menu: no busy loop.
+    const long before = cpu_ticks(run.pid());
+    const auto from = Clock::now();
+    std::this_thread::sleep_for(3s);
+    const long after = cpu_ticks(run.pid());
+    const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    ASSERT_GE(before, 0);
+    const double percent = 100.0 * (after - before) / ::sysconf(_SC_CLK_TCK) / seconds;
+    std::cout << "processor use while waiting on the menu: " << percent << " % of one core ("
+              << after - before << " ticks in " << seconds << " s)\n";
+    RecordProperty("idle_cpu_percent", std::to_string(percent));
+    EXPECT_LT(percent, 10.0);
+
+    // Letterboxing: a taller window shows the same picture with black bars above and below.
+    run.tool({"xdotool", "windowsize", "--sync", std::to_string(run.window()), "1280", "992"});
+    EXPECT_EQ(run.wait_for_picture(menu, 0, 16, 2), "") << "menu in a taller window";
+
+    // "T" is refused while no transistor is selected: one beep. Then "E" ends the run.
+    run.keys({"type", "T"});
+    run.keys({"type", "E"});
+    EXPECT_EQ(run.wait_exit(), 0) << run.dir().read("err.txt");
+
+    const auto trace = run.trace();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "exit 0");
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "beep 400 75"), 1);
+    PngPixels last;
+    ASSERT_TRUE(read_png_rgb(run.dir().file("end.png"), last));
+    EXPECT_EQ(difference(last, end, 0, 0, 1), "") << "screenshot at the end";
+
+    // The tone: one stretch of a square wave at 400 Hz (22050 / 400 = 55.125 samples a
+    // period, so every half period is 27 or 28 samples), starting high; silence around it.
+    const auto samples = samples_of(run.dir().read("audio.raw"));
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0) ++first;
+    ASSERT_LT(first, samples.size()) << "no tone in " << samples.size() << " samples";
+    size_t last_sound = samples.size() - 1;
+    while (samples[last_sound] == 0) --last_sound;
+    const int16_t high = samples[first];
+    EXPECT_GT(high, 0);
+    std::vector<size_t> halves = {1};
+    for (size_t i = first + 1; i <= last_sound; ++i) {
+        ASSERT_TRUE(samples[i] == high || samples[i] == -high) << "sample " << i;
+        if (samples[i] == samples[i - 1])
+            ++halves.back();
+        else
+            halves.push_back(1);
+    }
+    ASSERT_GE(halves.size(), 10u) << "a tone of " << last_sound - first + 1 << " samples";
+    EXPECT_LE(last_sound - first + 1, 22050u) << "the tone went on";
+    for (size_t i = 0; i + 1 < halves.size(); ++i)
+        EXPECT_TRUE(halves[i] == 27 || halves[i] == 28) << "half period " << i << ": " << halves[i];
+    EXPECT_LE(halves.back(), 28u);
+}
+
+TEST(SdlWindow, ClosingTheWindowEndsTheRunAsEindeDoes) {
+    SKIP_WITHOUT_X();
+    const PngPixels title = headless_screen("", 3);
+    WindowRun run;
+    ASSERT_TRUE(run.open());
+    EXPECT_EQ(run.wait_for_picture(title, 0, 0, 2), "");
+    if (!x_close_window(run.display(), run.xauthority(), run.window()))
+        GTEST_SKIP() << "no Xlib to ask the window to close";
+    EXPECT_EQ(run.wait_exit(), 0) << run.dir().read("err.txt");
+    const auto trace = run.trace();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "exit 0");
+    EXPECT_TRUE(run.dir().exists("end.png"));
+}
+
+struct NoDisplayCase {
+    const char *name;
+    std::map<std::string, std::string> env;
+};
+
+TEST(SdlWindow, NoDisplayEndsWithOneLineNamingHeadless) {
+    ASSERT_FALSE(std::string(KELMORA_BIN).empty()) << "the program is not built";
+    const NoDisplayCase cases[] = {
+        {"no display at all", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}},
+        {"X asked for by name, no X display",
+         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}}},
+    };
+    for (const auto &c : cases) {
+        RunOptions options;
+        options.args = {"/VGA"};
+        options.env = c.env;
+        options.env["KELMORA_DISPLAY"] = "sdl";
+        options.timeout_s = 30;
+        const RunResult run = run_kelmora(options);
+        EXPECT_EQ(run.exit_code, 1) << c.name;
+        const auto lines = lines_of(run.err);
+        ASSERT_EQ(lines.size(), 1u) << c.name << ": " << run.err;
+        EXPECT_NE(lines[0].find("KELMORA_DISPLAY=headless"), std::string::npos) << c.name;
+        ASSERT_FALSE(run.trace.empty()) << c.name;
+        EXPECT_EQ(run.trace.back(), "exit 1") << c.name;
+    }
+}
+
+} // namespace

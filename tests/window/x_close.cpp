@@ -1,0 +1,34 @@
+// WM_DELETE_WINDOW through Xlib: xdotool only destroys a window, which is not what a user's
+// close button does.
+#include "window/x_close.h"
+
+#include <cstdlib>
+
+#ifdef KELMORA_HAVE_XLIB
+#include <X11/Xlib.h>
+#endif
+
+bool x_close_window(const std::string &display, const std::string &xauthority,
+                    unsigned long window) {
+#ifdef KELMORA_HAVE_XLIB
+    if (!xauthority.empty()) ::setenv("XAUTHORITY", xauthority.c_str(), 1);
+    Display *d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(d, window, False, NoEventMask, &event);
+    XSync(d, False);
+    XCloseDisplay(d);
+    return sent != 0;
+#else
+    (void)display;
+    (void)xauthority;
+    (void)window;
+    return false;
+#endif
+}
