@@ -249,6 +249,32 @@ TEST(Notice, AnyKeyDismissesItWhole) {
     }
 }
 
+TEST(StartUp, RunsItsStepsInOrderThenWaitsInTheMenu) {
+    TempDir dir;
+    make_empty_book(dir);
+    const RunResult r = run_in(dir, "x");
+    const std::vector<std::string> steps = {
+        "line 0 399 639 399 3",                                       // separator
+        "text 10 399 14 2 KELMORA v2.25",                             // title strip
+        "text 151 3 14 0 KELMORA v2.25  transistor database systeem", // notice
+        "clear 0 0 639 299",                                          // notice removed
+        "text 28 3 15 0 Zoek",                                        // menu bar
+        "text 552 3 15 0 Einde",
+        "text 556 413 14 0 Huidig", // status panels
+        "text 463 413 14 0 Aantal",
+        "text 468 441 3 0 24500",
+    };
+    int last = -1;
+    for (const std::string &step : steps) {
+        const int at = r.index_of(step);
+        EXPECT_GT(at, last) << step;
+        last = at;
+    }
+    EXPECT_EQ(r.trace.back(), "exit 3");
+    EXPECT_EQ(static_cast<size_t>(last) + 2, r.trace.size())
+        << "nothing between the count and the menu";
+}
+
 // ---- File messages ------------------------------------------------------------------
 
 // The events from the first text in window 7 on (VGA: its body starts at (319, 370)).
@@ -273,6 +299,7 @@ TEST(FileMessages, MissingDatabaseAfterTheNotice) {
     EXPECT_LT(r.index_of("text 4 270 11 0                                 DRUK OP EEN TOETS"),
               r.index_of("clear 0 0 639 299"));
     EXPECT_LT(r.index_of("clear 0 0 639 299"), r.index_of("text 319 370 11 0 File "));
+    EXPECT_FALSE(r.has("text 28 3 15 0 Zoek")) << "the file is opened before the menu is drawn";
     EXPECT_EQ(r.exit_code, 0);
 }
 
