@@ -1,0 +1,80 @@
+// Drawings in the running program: after a search, window 20 shows the drawing of the
+// record's pin-connection code at the window body's coordinates, or the "not present"
+// lines when there is no usable file, and the program goes on either way.
+
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// Window 20 "Transistor" on VGA: its body starts at (226, 55); text lines start at
+// (4, 5) of the body; what is drawn there has colour 11.
+std::string at_body(const std::string &kind, int x, int y, const std::string &rest) {
+    return kind + " " + std::to_string(226 + x) + " " + std::to_string(55 + y) + " " + rest;
+}
+
+const std::vector<std::string> NOT_PRESENT = {
+    "text 230 60 11 0 ", "text 230 70 11 0 ", "text 230 80 11 0  Afbeelding",
+    "text 230 90 11 0     niet", "text 230 100 11 0   aanwezig"};
+
+// The events of the search for CODE, from the first event in window 20's body on.
+std::vector<std::string> search_events(const TempDir &dir, const std::string &code) {
+    return events_after(dir, "x", "Z" + code + "<Enter>");
+}
+
+bool contains_in_order(const std::vector<std::string> &events,
+                       const std::vector<std::string> &wanted) {
+    size_t at = 0;
+    for (const std::string &e : events)
+        if (at < wanted.size() && e == wanted[at]) ++at;
+    return at == wanted.size();
+}
+
+TEST(DrawingInTheProgram, CommandsDrawAtTheWindowBody) {
+    TempDir dir;
+    make_book(dir);
+    dir.write("T1.ddf", "01\r\n0 0 100 70  diagonal\r\n02\r\n50 35\r\n20\r\n03\r\n8 60\r\nE B C\r\n"
+                        "#\r\n01\r\n1 1 1 1\r\n");
+    const std::vector<std::string> events = search_events(dir, "BC107");
+    const std::vector<std::string> wanted = {at_body("line", 0, 0, "326 125 11"),
+                                             at_body("circle", 50, 35, "20 11"),
+                                             at_body("text", 8, 60, "11 0 E B C")};
+    EXPECT_TRUE(contains_in_order(events, wanted)) << testing::PrintToString(events);
+    EXPECT_EQ(count_in(events, at_body("line", 1, 1, "227 56 11")), 0u) << "read past #";
+    EXPECT_EQ(events.back(), "exit 3") << "the program waits for the next key";
+}
+
+TEST(DrawingInTheProgram, NoFileShowsTheNotPresentLines) {
+    TempDir dir;
+    make_book(dir);
+    std::filesystem::remove(dir.file("T1.ddf"));
+    const std::vector<std::string> events = search_events(dir, "BC107");
+    EXPECT_TRUE(contains_in_order(events, NOT_PRESENT)) << testing::PrintToString(events);
+    EXPECT_EQ(events.back(), "exit 3");
+}
+
+TEST(DrawingInTheProgram, CodeThatNamesAFileElsewhereOpensNothing) {
+    // A record whose pin-connection code would reach "a/.ddf", below the current folder.
+    TempDir dir;
+    build_database(dir,
+                   std::string(CSV_HEADER) + "BC107,NPN,a/,50,45,6,0.1,0.3,110-450,0.002,*,*,*\n");
+    std::filesystem::create_directory(dir.file("a"));
+    dir.write("a/.ddf", "03\r\n5 5\r\nELSEWHERE\r\n#\r\n");
+    const std::vector<std::string> events = search_events(dir, "BC107");
+    EXPECT_TRUE(contains_in_order(events, NOT_PRESENT)) << testing::PrintToString(events);
+    EXPECT_EQ(count_in(events, at_body("text", 5, 5, "11 0 ELSEWHERE")), 0u);
+}
+
+TEST(DrawingInTheProgram, FileWithoutEndLineStopsAtItsEnd) {
+    TempDir dir;
+    make_book(dir);
+    dir.write("T1.ddf", "02\r\n50 35 20\r\n");
+    const std::vector<std::string> events = search_events(dir, "BC107");
+    EXPECT_EQ(count_in(events, at_body("circle", 50, 35, "20 11")), 1u);
+    EXPECT_EQ(events.back(), "exit 3") << "no error, the program goes on";
+}
+
+} // namespace
