@@ -29,7 +29,7 @@ CASE_COLLECTOR = {"TO-3", "TO-66"}
 
 # Description words to application codes, in the order the codes are written.
 USE_WORDS = [
-    (r"mosfet|jfet|\bfet\b|hexfet|nexfet|n-channel|p-channel", "FE"),
+    (r"mosfet|jfet|\bfet\b|hexfet|nexfet|n-channel|p-channel|\bvds\b", "FE"),
     (r"unijunction", "UJ"),
     (r"darlington", "DA"),
     (r"\bdual\b|\bdouble\b", "DU"),

@@ -90,9 +90,9 @@ def to92(d, pins):
     d.polyline(pts)
     d.line(cx - r, cy, cx + r, cy)
     for i, name in enumerate(labels(pins, 3)):
-        x = 34 + 16 * i
-        d.circle(x, 22, 3)
-        d.centred(x, 30, name)
+        x = 36 + 14 * i
+        d.circle(x, 21, 3)
+        d.centred(x, 27, name)
         d.centred(x, 46, str(i + 1))
 
 
@@ -105,14 +105,20 @@ def can(d, pins, count=3):
     d.polyline([(round(ex - 3), round(ey - 3)), (round(ex - 8), round(ey + 2)),
                 (round(ex - 3), round(ey + 7)), (round(ex + 2), round(ey + 2))])
     names = labels(pins, count)
-    if count <= 4:
+    if count == 3:
         # Lead 1 beside the tab, then a quarter turn each; the name under its lead.
-        angles = [180, 90, 0, 270][:count]
-        for i, a in enumerate(angles):
+        for i, a in enumerate([180, 90, 0]):
             x = round(cx + 11 * math.cos(math.radians(a)))
             y = round(cy - 11 * math.sin(math.radians(a)))
             d.circle(x, y, 2)
-            d.centred(x, y + 4, names[i] if i < len(names) else str(i + 1))
+            d.centred(x, y + 4, names[i])
+    elif count == 4:
+        # Four leads a quarter turn apart, each name outside its lead.
+        for i, a in enumerate([180, 90, 0, 270]):
+            ca, sa = math.cos(math.radians(a)), math.sin(math.radians(a))
+            d.circle(round(cx + 8 * ca), round(cy - 8 * sa), 2)
+            name = names[i] if i < len(names) else str(i + 1)
+            d.centred(round(cx + 16 * ca), round(cy - 16 * sa) - 4, name)
     else:
         # A ring of leads inside a ring of numbers, counted clockwise from the tab.
         for i in range(count):
