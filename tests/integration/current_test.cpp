@@ -225,3 +225,30 @@ TEST_F(Current, MenuItemsRunTheSameCommandsAsHotKeys) {
 }
 
 } // namespace
+
+namespace {
+
+// The same commands on EGA and Hercules put the equivalent's drawing and the code of
+// the main transistor where those layouts have windows 21 and 6.
+TEST(CurrentOnEveryAdapter, DrawingAndPanelFollowTheLayout) {
+    const struct {
+        const char *adapter;
+        std::string drawn_21, panel;
+    } cases[] = {
+        {"/VGA", "text 343 60 11 0 PKG-T2", "text 560 440 3 0 BC547"},
+        {"/EGA", "text 343 52 11 0 PKG-T2", "text 560 332 3 0 BC547"},
+        {"/HER", "text 351 52 15 0 PKG-T2", "text 619 332 15 0 BC547"},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        make_book(dir);
+        SCOPED_TRACE(c.adapter);
+        const std::vector<std::string> e = events_after(dir, "xZBC107<Enter>", "1H", {c.adapter});
+        const int drawn = index_in(e, c.drawn_21);
+        const int panel = index_in(e, c.panel);
+        EXPECT_GE(drawn, 0);
+        EXPECT_GT(panel, drawn) << "H after 1 makes the equivalent main";
+    }
+}
+
+} // namespace
