@@ -268,6 +268,38 @@ TEST(KdxtoolDump, RoundTripsEveryByteOfTheCodepage) {
     EXPECT_TRUE(dir.read("B.KDX") == bytes_file);
 }
 
+TEST(KdxtoolBuild, StoresTheCodepageBytesOfTheSourceCharacters) {
+    struct character {
+        const char *utf8;
+        uint8_t byte;
+    };
+    const std::vector<character> cases = {
+        {"\xC3\x87", 0x80},     // Ç
+        {"\xC3\xBC", 0x81},     // ü
+        {"\xE2\x82\xA7", 0x9E}, // ₧
+        {"\xE2\x95\xAC", 0xCE}, // ╬
+        {"\xC2\xB5", 0xE6},     // µ micro sign
+        {"\xCE\xBC", 0xE6},     // μ Greek mu, taken as micro
+        {"\xCE\xA9", 0xEA},     // Ω
+        {"\xE2\x84\xA6", 0xEA}, // Ω ohm sign, taken as omega
+        {"\xC2\xB0", 0xF8},     // °
+        {"\xC2\xA0", 0xFF},     // no-break space
+        {"\xE2\x98\xBA", 0x01}, // ☺ for byte 1
+        {"\xE2\x8C\x82", 0x7F}, // ⌂ for byte 127
+        {"\xE2\x90\x80", 0x00}, // ␀ for byte 0
+        {"~", 0x7E},
+    };
+    work_dir dir;
+    for (const character &c : cases) {
+        SCOPED_TRACE(c.utf8);
+        dir.write("src.csv", header + "X,NPN,B1,,,,,,,,*,*," + c.utf8 + "\n");
+        tool_result r = run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("A.KDX"));
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::string use = plain_field(record_at(dir.read("A.KDX"), 24499), 12);
+        EXPECT_EQ(static_cast<uint8_t>(use[0]), c.byte);
+    }
+}
+
 TEST(KdxtoolCheck, CleanFileAndDamagedCopies) {
     work_dir dir;
     dir.write("src.csv", header + "BC547,NPN,B1,50,45,6,0.1,0.5,110,2m,BC548,*,NF\n"
