@@ -275,6 +275,22 @@ TEST(StartUp, RunsItsStepsInOrderThenWaitsInTheMenu) {
         << "nothing between the count and the menu";
 }
 
+TEST(StartUp, SeparatorLineSurvivesTheNotice) {
+    const struct {
+        const char *adapter;
+        int y, colour;
+    } cases[] = {{"/VGA", 399, 3}, {"/EGA", 300, 3}, {"/HER", 300, 15}};
+    for (const auto &c : cases) {
+        TempDir dir;
+        make_empty_book(dir);
+        const RunResult r = run_in(dir, "x", {c.adapter});
+        SCOPED_TRACE(c.adapter);
+        const Screen s = read_screen(r.screenshot_path);
+        for (int x : {0, 320, s.width - 1}) EXPECT_EQ(s.at(x, c.y), c.colour) << x;
+        EXPECT_EQ(s.at(320, c.y - 1), 0) << "the notice window above is gone";
+    }
+}
+
 // ---- File messages ------------------------------------------------------------------
 
 // The events from the first text in window 7 on (VGA: its body starts at (319, 370)).
