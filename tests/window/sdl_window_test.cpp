@@ -118,6 +118,16 @@ class Child {
         return true;
     }
 
+    // True once the process has ended (it is then collected).
+    bool ended() {
+        if (pid_ <= 0) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        ::kill(-pid_, SIGKILL);
+        pid_ = -1;
+        return true;
+    }
+
     // The exit code, or -1 when it did not end in time (then it is ended) or died from a
     // signal.
     int wait(Clock::duration limit) {
@@ -256,19 +266,17 @@ PngPixels headless_screen(const std::string &keys, int want_exit) {
 // data book.
 class WindowRun {
   public:
-    explicit WindowRun(std::map<std::string, std::string> env = {}) {
+    explicit WindowRun(std::map<std::string, std::string> env = {}) : env_(std::move(env)) {
         std::filesystem::copy_file(DATABOOK, dir_.file("TORREN.KDX"));
-        env["KELMORA_DISPLAY"] = "sdl";
-        env["KELMORA_TRACE"] = dir_.file("trace.txt");
-        env["KELMORA_SCREENSHOT"] = dir_.file("end.png");
-        // The wrapper tells the test where the display is; its process id becomes the
-        // program's by exec.
-        const std::string tell = "printf '%s\\n%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" \"$$\" "
-                                 "> display.tmp && mv display.tmp display.txt && exec \"$@\"";
-        started_ = xvfb_.start({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", tell,
-                                "sh", KELMORA_BIN, "/VGA"},
-                               environment_with(env), dir_.path(), dir_.file("out.txt"),
-                               dir_.file("err.txt"));
+        env_["KELMORA_DISPLAY"] = "sdl";
+        env_["KELMORA_TRACE"] = dir_.file("trace.txt");
+        env_["KELMORA_SCREENSHOT"] = dir_.file("end.png");
+        // In a sanitizer build the memory that the desktop libraries behind SDL keep until
+        // the process ends (D-Bus, the GL driver) would count as leaks and change the exit
+        // code; every other check of the sanitizers stays on.
+        const char *asan = std::getenv("ASAN_OPTIONS");
+        env_["ASAN_OPTIONS"] =
+            std::string(asan && *asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
     }
 
     const TempDir &dir() const { return dir_; }
@@ -279,8 +287,21 @@ class WindowRun {
 
     // Waits for the display and for a window titled "KELMORA v2.25" on it.
     ::testing::AssertionResult open() {
-        if (!started_) return ::testing::AssertionFailure() << "xvfb-run did not start";
-        if (!wait_until([&] { return dir_.exists("display.txt"); }, START_LIMIT))
+        // Runs started at the same moment can pick the same free display number, and
+        // then one X server fails to start: that run tries again.
+        bool up = false;
+        for (int attempt = 0; attempt < 3 && !up; ++attempt) {
+            if (!start(attempt)) return ::testing::AssertionFailure() << "cannot fork";
+            bool ended = false;
+            up = wait_until(
+                [&] {
+                    ended = xvfb_.ended();
+                    return ended || dir_.exists("display.txt");
+                },
+                START_LIMIT);
+            up = up && !ended;
+        }
+        if (!up)
             return ::testing::AssertionFailure() << "no display came up: " << dir_.read("err.txt");
         const auto told = lines_of(dir_.read("display.txt"));
         if (told.size() != 3) return ::testing::AssertionFailure() << "display.txt unreadable";
@@ -345,9 +366,22 @@ class WindowRun {
     std::vector<std::string> trace() const { return lines_of(dir_.read("trace.txt")); }
 
   private:
+    bool start(int attempt) {
+        // The wrapper tells the test where the display is; its process id becomes the
+        // program's by exec.
+        const std::string tell = "printf '%s\\n%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" \"$$\" "
+                                 "> display.tmp && mv display.tmp display.txt && exec \"$@\"";
+        // Searching for a free display from a number of its own makes a clash unlikely.
+        const int first_display = 100 + (::getpid() * 7 + attempt * 131) % 800;
+        return xvfb_.start({"xvfb-run", "-a", "-n", std::to_string(first_display), "-s",
+                            "-screen 0 1280x1024x24", "sh", "-c", tell, "sh", KELMORA_BIN, "/VGA"},
+                           environment_with(env_), dir_.path(), dir_.file("out.txt"),
+                           dir_.file("err.txt"));
+    }
+
     TempDir dir_;
+    std::map<std::string, std::string> env_;
     Child xvfb_;
-    bool started_ = false;
     std::string display_, xauthority_;
     pid_t pid_ = 0;
     unsigned long window_ = 0;
