@@ -123,6 +123,8 @@ def main():
                     row[field] = s[col]
             if f["source"] != "datasheet":
                 row["source"] += "+datasheet"
+                if s["description"]:  # words the source's description lacks
+                    row["USE"] = use_codes(f["description"] + ", " + s["description"])
         rows.append(row)
 
     codes = {r["TOR"] for r in rows}
