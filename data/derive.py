@@ -2,8 +2,10 @@
 """Makes transistors.csv, the source of the shipped TORREN.KDX, from the merged facts
 (sources/transistor-facts.csv), the datasheet completions (sources/datasheets.csv) and
 the package table (packages.csv). The tables it applies are documented in
-docs/databook.md. Run from anywhere: python3 data/derive.py"""
+docs/databook.md. Run from anywhere: python3 data/derive.py [--check]
+(--check: only report whether transistors.csv is what the sources give)."""
 import csv
+import io
 import os
 import re
 import sys
@@ -138,10 +140,18 @@ def main():
             if r[field] == r["TOR"]:
                 sys.exit(f"{r['TOR']}: names itself as its equivalent")
 
-    with open(os.path.join(HERE, "transistors.csv"), "w", newline="", encoding="utf-8") as f:
-        w = csv.DictWriter(f, fieldnames=FIELDS + ["source"], lineterminator="\n")
-        w.writeheader()
-        w.writerows(rows)
+    out = io.StringIO()
+    w = csv.DictWriter(out, fieldnames=FIELDS + ["source"], lineterminator="\n")
+    w.writeheader()
+    w.writerows(rows)
+    path = os.path.join(HERE, "transistors.csv")
+    if "--check" in sys.argv[1:]:
+        with open(path, newline="", encoding="utf-8") as f:
+            if f.read() != out.getvalue():
+                sys.exit(f"out of date: {path}")
+        return
+    with open(path, "w", newline="", encoding="utf-8") as f:
+        f.write(out.getvalue())
     print(f"{len(rows)} rows")
 
 

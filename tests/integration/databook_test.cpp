@@ -266,6 +266,20 @@ TEST(Databook, WellKnownTypesShowCompleteSheetsEquivalentsAndDrawings) {
     }
 }
 
+// The committed data book source and drawing files are what their generators make from
+// the tables in data/, so that an edit of a table cannot be forgotten in its outputs.
+TEST(Databook, CommittedOutputsMatchTheirGenerators) {
+    if (std::system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    TempDir dir;
+    const std::string src = KELMORA_SOURCE_DIR;
+    for (const std::string script : {"/data/derive.py", "/tools/ddfgen/ddfgen.py"}) {
+        std::string cmd = "python3 '" + src + script + "' --check >'" + dir.file("out") + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << script << ": " << dir.read("out");
+    }
+}
+
 // The equivalents rule on a small table. Rows named X are no candidates for A for the
 // reason their comment gives.
 TEST(Equivalents, RuleChoosesQualifyingRowsClosestFirst) {
