@@ -47,6 +47,27 @@ TEST(DrawingInTheProgram, CommandsDrawAtTheWindowBody) {
     EXPECT_EQ(events.back(), "exit 3") << "the program waits for the next key";
 }
 
+TEST(DrawingInTheProgram, SameFileSamePixelsOnEveryAdapter) {
+    // Window 20's body: (226, 55) on VGA, (226, 47) on EGA and Hercules; Hercules draws
+    // every window in colour 15.
+    struct Case {
+        const char *adapter;
+        const char *circle;
+        const char *text;
+    } cases[] = {{"/VGA", "circle 276 90 20 11", "text 234 115 11 0 E B C"},
+                 {"/EGA", "circle 276 82 20 11", "text 234 107 11 0 E B C"},
+                 {"/HER", "circle 276 82 20 15", "text 234 107 15 0 E B C"}};
+    for (const Case &c : cases) {
+        TempDir dir;
+        make_book(dir);
+        dir.write("T1.ddf", "02\r\n50 35 20\r\n03\r\n8 60\r\nE B C\r\n#\r\n");
+        const std::vector<std::string> events =
+            events_after(dir, "x", "ZBC107<Enter>", {c.adapter});
+        EXPECT_TRUE(contains_in_order(events, {c.circle, c.text}))
+            << c.adapter << testing::PrintToString(events);
+    }
+}
+
 TEST(DrawingInTheProgram, NoFileShowsTheNotPresentLines) {
     TempDir dir;
     make_book(dir);
