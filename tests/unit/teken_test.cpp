@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -281,6 +284,58 @@ TEST_F(TekenFromRecord, BadFileEndsTheRunWithTheDrawingFileMessage) {
     for (const std::string &l : trace_from(0))
         if (l.ends_with(" Fout in de tekeningen file.")) message = true;
     EXPECT_TRUE(message);
+}
+
+} // namespace
+
+namespace {
+
+// Every drawing shipped in data/ reads without a failed read, and what it draws lies
+// inside the 101 x 71 body of the drawing windows (text at 8 x 8 pixels a character).
+TEST_F(TekenTest, ShippedDrawingsReadAndFitTheBody) {
+    std::vector<std::filesystem::path> files;
+    for (const auto &e : std::filesystem::directory_iterator(KELMORA_SOURCE_DIR "/data"))
+        if (e.path().extension() == ".ddf") files.push_back(e.path());
+    if (files.empty()) GTEST_SKIP() << "no drawing files in data/";
+    for (const auto &path : files) {
+        SCOPED_TRACE(path.filename().string());
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        mark_ = trace_size();
+        ASSERT_TRUE(draw_file(bytes));
+        std::vector<std::string> events = drawn();
+        EXPECT_FALSE(events.empty()) << "draws nothing";
+        for (const std::string &e : events) {
+            std::istringstream s(e);
+            std::string kind;
+            int a = 0, b = 0, c = 0, d = 0;
+            s >> kind >> a >> b >> c;
+            a -= body_.X1;
+            b -= body_.Y1;
+            int x1 = a, y1 = b, x2 = a, y2 = b;
+            if (kind == "line") {
+                s >> d;
+                x2 = c - body_.X1;
+                y2 = d - body_.Y1;
+            } else if (kind == "circle") {
+                // On VGA's square pixels the y radius equals the x radius.
+                x1 = a - c, x2 = a + c, y1 = b - c, y2 = b + c;
+            } else if (kind == "text") {
+                std::string font, text;
+                s >> font;
+                std::getline(s, text);
+                // The trace writes a byte outside 32..126 as \xHH and a backslash as \\.
+                int len = 0;
+                for (size_t i = 1; i < text.size(); ++len)
+                    i += text[i] != '\\' ? 1 : text[i + 1] == 'x' ? 4 : 2;
+                x2 = a + 8 * len - 1;
+                y2 = b + 7;
+            }
+            EXPECT_TRUE(std::min(x1, x2) >= 0 && std::max(x1, x2) <= 100 && std::min(y1, y2) >= 0 &&
+                        std::max(y1, y2) <= 70)
+                << e;
+        }
+    }
 }
 
 } // namespace
