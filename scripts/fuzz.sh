@@ -6,7 +6,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 seconds=${1:-${KELMORA_FUZZ_SECONDS:-60}}
-targets=(teken_fuzz record_fuzz)
+targets=(teken_fuzz record_fuzz kdx_source_fuzz)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}"
