@@ -206,25 +206,50 @@ bool read_xwd(const std::string &path, PngPixels &out, std::string &why) {
     return true;
 }
 
-// How the window differs from REF shown SCALE times larger with its top left at
-// (LEFT, TOP), black everywhere else; empty when it does not.
-std::string difference(const PngPixels &shot, const PngPixels &ref, int left, int top, int scale) {
-    if (shot.width_px != ref.width_px * scale + 2 * left ||
-        shot.height_px != ref.height_px * scale + 2 * top)
+// Where the picture lies in a window dump.
+struct Box {
+    int left, top, w, h;
+};
+
+// The source pixels that nearest-neighbour scaling may show at window pixel AT of an axis
+// of BOX_LEN pixels showing SOURCE_LEN: exactly one at a whole scale; at any other scale
+// renderers round the edges differently, so the neighbours count as well.
+std::vector<int> sources_of(int at, int box_len, int source_len) {
+    const int nearest = static_cast<int>((at + 0.5) * source_len / box_len);
+    if (box_len % source_len == 0) return {nearest};
+    std::vector<int> out;
+    for (int s = nearest - 1; s <= nearest + 1; ++s)
+        if (s >= 0 && s < source_len) out.push_back(s);
+    return out;
+}
+
+// How the window dump SHOT differs from REF scaled into BOX with black around it; empty
+// when it does not.
+std::string difference(const PngPixels &shot, const PngPixels &ref, Box box) {
+    if (shot.width_px != box.w + 2 * box.left || shot.height_px != box.h + 2 * box.top)
         return "window of " + std::to_string(shot.width_px) + " x " +
                std::to_string(shot.height_px);
     size_t wrong = 0;
     std::string first;
     for (int y = 0; y < shot.height_px; ++y) {
         for (int x = 0; x < shot.width_px; ++x) {
-            const int fx = (x - left) / scale, fy = (y - top) / scale;
-            const bool inside = x >= left && y >= top && fx < ref.width_px && fy < ref.height_px;
-            const uint32_t want = inside ? ref.at(fx, fy) : 0;
-            if (shot.at(x, y) == want) continue;
+            const int bx = x - box.left, by = y - box.top;
+            const bool inside = bx >= 0 && by >= 0 && bx < box.w && by < box.h;
+            const uint32_t got = shot.at(x, y);
+            bool right = !inside && got == 0;
+            uint32_t want = 0;
+            if (inside) {
+                for (int fy : sources_of(by, box.h, ref.height_px))
+                    for (int fx : sources_of(bx, box.w, ref.width_px)) {
+                        want = ref.at(fx, fy);
+                        right = right || got == want;
+                    }
+            }
+            if (right) continue;
             if (wrong++ == 0) {
                 std::ostringstream s;
-                s << std::hex << "at (" << std::dec << x << ", " << y << ") 0x" << std::hex
-                  << shot.at(x, y) << " instead of 0x" << want;
+                s << "at (" << x << ", " << y << ") 0x" << std::hex << got << " instead of 0x"
+                  << want;
                 first = s.str();
             }
         }
@@ -248,11 +273,12 @@ long cpu_ticks(pid_t pid) {
 
 // The headless program's screenshot after KEYS, in a folder with the data book: the
 // picture that the window must show at that point.
-PngPixels headless_screen(const std::string &keys, int want_exit) {
+PngPixels headless_screen(const std::string &keys, int want_exit,
+                          const std::string &adapter = "/VGA") {
     TempDir dir;
     std::filesystem::copy_file(DATABOOK, dir.file("TORREN.KDX"));
     RunOptions options;
-    options.args = {"/VGA"};
+    options.args = {adapter};
     options.keys = keys;
     options.cwd = dir.path();
     const RunResult run = run_kelmora(options);
@@ -266,7 +292,8 @@ PngPixels headless_screen(const std::string &keys, int want_exit) {
 // data book.
 class WindowRun {
   public:
-    explicit WindowRun(std::map<std::string, std::string> env = {}) : env_(std::move(env)) {
+    explicit WindowRun(std::map<std::string, std::string> env = {}, std::string adapter = "/VGA")
+        : env_(std::move(env)), adapter_(std::move(adapter)) {
         std::filesystem::copy_file(DATABOOK, dir_.file("TORREN.KDX"));
         env_["KELMORA_DISPLAY"] = "sdl";
         env_["KELMORA_TRACE"] = dir_.file("trace.txt");
@@ -339,15 +366,14 @@ class WindowRun {
         return read_xwd(dir_.file("window.xwd"), out, why);
     }
 
-    // Waits until the window shows REF at SCALE with its top left at (LEFT, TOP); the
-    // last difference seen when it never does.
-    std::string wait_for_picture(const PngPixels &ref, int left, int top, int scale) {
+    // Waits until the window shows REF in BOX; the last difference seen when it never does.
+    std::string wait_for_picture(const PngPixels &ref, Box box) {
         std::string last = "no screen dump";
         wait_until(
             [&] {
                 PngPixels shown;
                 if (!shot(shown, last)) return false;
-                last = difference(shown, ref, left, top, scale);
+                last = difference(shown, ref, box);
                 return last.empty();
             },
             SHOW_LIMIT);
@@ -373,14 +399,15 @@ class WindowRun {
                                  "> display.tmp && mv display.tmp display.txt && exec \"$@\"";
         // Searching for a free display from a number of its own makes a clash unlikely.
         const int first_display = 100 + (::getpid() * 7 + attempt * 131) % 800;
-        return xvfb_.start({"xvfb-run", "-a", "-n", std::to_string(first_display), "-s",
-                            "-screen 0 1280x1024x24", "sh", "-c", tell, "sh", KELMORA_BIN, "/VGA"},
-                           environment_with(env_), dir_.path(), dir_.file("out.txt"),
-                           dir_.file("err.txt"));
+        return xvfb_.start(
+            {"xvfb-run", "-a", "-n", std::to_string(first_display), "-s", "-screen 0 1280x1024x24",
+             "sh", "-c", tell, "sh", KELMORA_BIN, adapter_},
+            environment_with(env_), dir_.path(), dir_.file("out.txt"), dir_.file("err.txt"));
     }
 
     TempDir dir_;
     std::map<std::string, std::string> env_;
+    std::string adapter_;
     Child xvfb_;
     std::string display_, xauthority_;
     pid_t pid_ = 0;
@@ -418,18 +445,19 @@ TEST(SdlWindow, ShowsTheScreensTakesKeysBeepsIdlesAndEndsOnE) {
     ASSERT_EQ(title.width_px, 640);
     ASSERT_EQ(title.height_px, 480);
 
-    WindowRun run({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "audio.raw"}});
+    WindowRun run(std::map<std::string, std::string>{{"SDL_AUDIODRIVER", "disk"},
+                                                     {"SDL_DISKAUDIOFILE", "audio.raw"}});
     ASSERT_TRUE(run.open());
     EXPECT_EQ(run.tool({"xdotool", "getwindowname", std::to_string(run.window())}),
               "KELMORA v2.25\n");
     EXPECT_EQ(read_file("/proc/" + std::to_string(run.pid()) + "/comm"), "kelmora\n");
 
     // On a 1280 x 1024 screen the window opens at twice the VGA size.
-    EXPECT_EQ(run.wait_for_picture(title, 0, 0, 2), "") << "title screen";
+    EXPECT_EQ(run.wait_for_picture(title, {0, 0, 1280, 960}), "") << "title screen";
 
     // An arrow key dismisses the notice whole: the menu starts with the bar on "Zoek".
     run.keys({"key", "Right"});
-    EXPECT_EQ(run.wait_for_picture(menu, 0, 0, 2), "") << "menu";
+    EXPECT_EQ(run.wait_for_picture(menu, {0, 0, 1280, 960}), "") << "menu";
 
     // Waiting for a key on the menu: no busy loop.
     const long before = cpu_ticks(run.pid());
@@ -446,7 +474,7 @@ TEST(SdlWindow, ShowsTheScreensTakesKeysBeepsIdlesAndEndsOnE) {
 
     // Letterboxing: a taller window shows the same picture with black bars above and below.
     run.tool({"xdotool", "windowsize", "--sync", std::to_string(run.window()), "1280", "992"});
-    EXPECT_EQ(run.wait_for_picture(menu, 0, 16, 2), "") << "menu in a taller window";
+    EXPECT_EQ(run.wait_for_picture(menu, {0, 16, 1280, 960}), "") << "menu in a taller window";
 
     // "T" is refused while no transistor is selected: one beep. Then "E" ends the run.
     run.keys({"type", "T"});
@@ -459,7 +487,7 @@ TEST(SdlWindow, ShowsTheScreensTakesKeysBeepsIdlesAndEndsOnE) {
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "beep 400 75"), 1);
     PngPixels last;
     ASSERT_TRUE(read_png_rgb(run.dir().file("end.png"), last));
-    EXPECT_EQ(difference(last, end, 0, 0, 1), "") << "screenshot at the end";
+    EXPECT_EQ(difference(last, end, {0, 0, 640, 480}), "") << "screenshot at the end";
 
     // The tone: one stretch of a square wave at 400 Hz (22050 / 400 = 55.125 samples a
     // period, so every half period is 27 or 28 samples), starting high; silence around it.
@@ -491,7 +519,7 @@ TEST(SdlWindow, ClosingTheWindowEndsTheRunAsEindeDoes) {
     const PngPixels title = headless_screen("", 3);
     WindowRun run;
     ASSERT_TRUE(run.open());
-    EXPECT_EQ(run.wait_for_picture(title, 0, 0, 2), "");
+    EXPECT_EQ(run.wait_for_picture(title, {0, 0, 1280, 960}), "");
     if (!x_close_window(run.display(), run.xauthority(), run.window()))
         GTEST_SKIP() << "no Xlib to ask the window to close";
     EXPECT_EQ(run.wait_exit(), 0) << run.dir().read("err.txt");
@@ -499,6 +527,30 @@ TEST(SdlWindow, ClosingTheWindowEndsTheRunAsEindeDoes) {
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), "exit 0");
     EXPECT_TRUE(run.dir().exists("end.png"));
+}
+
+struct AdapterCase {
+    const char *adapter;
+    Box box; // where the title screen must appear in the new window
+};
+
+// EGA and Hercules screens are not 4:3 in pixels: the window stretches them to the shape of
+// their monitor; Hercules shows white on black.
+TEST(SdlWindow, OtherAdaptersAreShownAt4To3) {
+    SKIP_WITHOUT_X();
+    const AdapterCase cases[] = {
+        {"/EGA", {0, 0, 1280, 960}}, // 640 x 350 at twice the width
+        {"/HER", {0, 0, 720, 540}},  // 720 x 348: twice would not fit the screen
+    };
+    for (const auto &c : cases) {
+        const PngPixels title = headless_screen("", 3, c.adapter);
+        WindowRun run({}, c.adapter);
+        ASSERT_TRUE(run.open()) << c.adapter;
+        EXPECT_EQ(run.wait_for_picture(title, c.box), "") << c.adapter;
+        run.keys({"key", "Escape"});
+        run.keys({"type", "E"});
+        EXPECT_EQ(run.wait_exit(), 0) << c.adapter << ": " << run.dir().read("err.txt");
+    }
 }
 
 struct NoDisplayCase {
