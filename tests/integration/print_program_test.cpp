@@ -99,6 +99,16 @@ TEST(PrintedSheet, StatusDecidesWhetherThePagePrints) {
     }
 }
 
+TEST(PrintedSheet, UnsetPrinterWithoutCupsIsNotReady) {
+    // KELMORA_PRINTER unset and no CUPS server to ask: no printer, so nothing prints.
+    TempDir dir;
+    make_book(dir);
+    const RunResult r =
+        run_in(dir, print_keys("BC107"), {"/VGA"}, {{"CUPS_SERVER", dir.file("no-cupsd.sock")}});
+    EXPECT_TRUE(refused(r));
+    EXPECT_EQ(r.exit_code, 3) << "the program goes on after the message";
+}
+
 // ---- Through CUPS -------------------------------------------------------------------
 
 class PrintedSheetCups : public ::testing::Test {
