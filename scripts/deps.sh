@@ -7,7 +7,7 @@ want=${1:-test}
 build_pkgs=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev zlib1g-dev console-data hershey-fonts-data)
 test_pkgs=(cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-  xvfb xauth x11-apps x11-utils imagemagick xdotool clang libclang-rt-14-dev)
+  xvfb xauth x11-apps x11-utils imagemagick xdotool clang libclang-rt-14-dev python3)
 
 pkgs=("${build_pkgs[@]}")
 [ "$want" = test ] && pkgs+=("${test_pkgs[@]}")
