@@ -529,6 +529,23 @@ TEST(SdlWindow, ClosingTheWindowEndsTheRunAsEindeDoes) {
     EXPECT_TRUE(run.dir().exists("end.png"));
 }
 
+// These machines have no sound card: the tone is traced, the run goes on, and the sound
+// system's complaints stay off standard error.
+TEST(SdlWindow, WithoutSoundTheRunGoesOnQuietly) {
+    SKIP_WITHOUT_X();
+    WindowRun run(std::map<std::string, std::string>{{"SDL_AUDIODRIVER", "alsa"}});
+    ASSERT_TRUE(run.open());
+    run.keys({"key", "space"});
+    run.keys({"type", "T"});
+    run.keys({"type", "E"});
+    EXPECT_EQ(run.wait_exit(), 0);
+    EXPECT_EQ(run.dir().read("err.txt"), "");
+    const auto trace = run.trace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "beep 400 75"), 1);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "exit 0");
+}
+
 struct AdapterCase {
     const char *adapter;
     Box box; // where the title screen must appear in the new window

@@ -8,6 +8,7 @@
 #include "platform/sdl/sdl_map.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstddef>
@@ -24,6 +25,20 @@ constexpr int DECORATION_W_PX = 0;
 constexpr int DECORATION_H_PX = 64;
 constexpr int AUDIO_RATE_HZ = 22050;
 constexpr int16_t TONE_AMPLITUDE = 6000;
+
+// libasound reports a machine without a sound card on standard error, eight lines for
+// every device SDL tries; no sound is no error here, so its messages are dropped.
+void no_alsa_message(const char *, int, const char *, int, const char *, ...) {}
+
+void quiet_alsa() {
+    void *lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return;
+    using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+        set(&no_alsa_message);
+    // The library stays loaded: SDL opens the same one, with the handler in place.
+}
 
 class SdlBackend final : public Backend {
   public:
@@ -171,6 +186,7 @@ class SdlBackend final : public Backend {
         if (audio_tried_) return;
         audio_tried_ = true;
         // No sound is no failure: the run goes on silently.
+        quiet_alsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
         SDL_AudioSpec want{};
         want.freq = AUDIO_RATE_HZ;
