@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -296,6 +297,8 @@ class WindowRun {
         : env_(std::move(env)), adapter_(std::move(adapter)) {
         std::filesystem::copy_file(DATABOOK, dir_.file("TORREN.KDX"));
         env_["KELMORA_DISPLAY"] = "sdl";
+        // Tones make no noise on the developer's machine unless a test asks for a device.
+        env_.emplace("SDL_AUDIODRIVER", "dummy");
         env_["KELMORA_TRACE"] = dir_.file("trace.txt");
         env_["KELMORA_SCREENSHOT"] = dir_.file("end.png");
         // In a sanitizer build the memory that the desktop libraries behind SDL keep until
@@ -544,6 +547,28 @@ TEST(SdlWindow, WithoutSoundTheRunGoesOnQuietly) {
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "beep 400 75"), 1);
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), "exit 0");
+}
+
+// A key typed while the program pauses (the 3000 ms of a notice, after its three beeps)
+// waits for the next READKEY: "E" typed then ends the run once the pause is over. Were it
+// lost, the program would wait on the menu for ever.
+TEST(SdlWindow, KeysTypedDuringAPauseAreKept) {
+    SKIP_WITHOUT_X();
+    WindowRun run;
+    ASSERT_TRUE(run.open());
+    run.keys({"key", "space"});
+    run.keys({"type", "ZNOPE99"});
+    run.keys({"key", "Return"});
+    run.keys({"type", "E"});
+    EXPECT_EQ(run.wait_exit(), 0) << run.dir().read("err.txt");
+    const auto trace = run.trace();
+    const auto at = [&](const std::string &line) {
+        return std::find(trace.begin(), trace.end(), line) - trace.begin();
+    };
+    const auto notice = at("text 319 370 11 0 Transistor niet in database gevonden...");
+    ASSERT_LT(notice, static_cast<long>(trace.size()));
+    EXPECT_LT(notice, at("delay 3000"));
+    EXPECT_LT(at("delay 3000"), at("exit 0"));
 }
 
 struct AdapterCase {

@@ -26,7 +26,7 @@ constexpr int DECORATION_H_PX = 64;
 constexpr int AUDIO_RATE_HZ = 22050;
 constexpr int16_t TONE_AMPLITUDE = 6000;
 
-// libasound reports a machine without a sound card on standard error, eight lines for
+// libasound reports a machine without a sound card on standard error, several lines for
 // every device SDL tries; no sound is no error here, so its messages are dropped.
 void no_alsa_message(const char *, int, const char *, int, const char *, ...) {}
 
