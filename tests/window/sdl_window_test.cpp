@@ -478,6 +478,9 @@ TEST(SdlWindow, ShowsTheScreensTakesKeysBeepsIdlesAndEndsOnE) {
     // Letterboxing: a taller window shows the same picture with black bars above and below.
     run.tool({"xdotool", "windowsize", "--sync", std::to_string(run.window()), "1280", "992"});
     EXPECT_EQ(run.wait_for_picture(menu, {0, 16, 1280, 960}), "") << "menu in a taller window";
+    // A wider one: bars left and right, the picture scaled by one and a half.
+    run.tool({"xdotool", "windowsize", "--sync", std::to_string(run.window()), "1280", "720"});
+    EXPECT_EQ(run.wait_for_picture(menu, {160, 0, 960, 720}), "") << "menu in a wider window";
 
     // "T" is refused while no transistor is selected: one beep. Then "E" ends the run.
     run.keys({"type", "T"});
