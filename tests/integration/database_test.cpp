@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -201,6 +202,39 @@ TEST(DatabaseSearch, EscOrEmptyLineSearchesNothing) {
         EXPECT_FALSE(r.has("text 4 70 11 0 Transistor :"));
         EXPECT_EQ(r.index_of_prefix("text 319 370 "), -1) << "no message";
     }
+}
+
+// A file that becomes shorter while the program runs: the start-up accepted it, and the
+// first read of the search comes back short. That is "Fout in de file TORREN.KDX", three
+// beeps, 5 seconds, and the end of the run with exit code 0, instead of a sheet made of
+// whatever the read left behind. The file is cut by the run itself, at a point the key
+// script fixes: a screenshot is written through PATH.tmp, and with that name hard-linked
+// to TORREN.KDX, taking the shot at the menu empties the open database file and fills it
+// with the much shorter picture.
+TEST(DatabaseSearch, FileCutShortAfterStartUpEndsTheRun) {
+    TempDir dir;
+    build_database(dir, kTable);
+    ASSERT_EQ(::link(dir.file("TORREN.KDX").c_str(), dir.file("cut.png.tmp").c_str()), 0);
+    RunResult r = run_in(dir, " <shot cut.png>Zbc547b<Enter>E");
+    ASSERT_LT(std::filesystem::file_size(dir.file("TORREN.KDX")), 2450000u)
+        << "the shot did not cut the database file short";
+
+    // The file was accepted, its count shown, before the search.
+    const int count = r.index_of("text 468 441 3 0 24500");
+    ASSERT_GE(count, 0);
+    const int prompt = r.index_of("text 4 370 11 0 Transistorkode : ", count);
+    ASSERT_GT(prompt, count);
+    const int msg = r.index_of("text 319 370 11 0 Fout in de file ", prompt);
+    ASSERT_GT(msg, prompt);
+    EXPECT_EQ(r.index_of("text 447 370 11 0 TORREN.KDX", msg), msg + 1);
+    EXPECT_EQ(r.count("beep 400 75"), 3u);
+    EXPECT_GT(r.index_of("beep 400 75", msg), msg);
+    EXPECT_GT(r.index_of("delay 5000", msg), msg);
+    EXPECT_EQ(r.exit_code, 0);
+    ASSERT_FALSE(r.trace.empty());
+    EXPECT_EQ(r.trace.back(), "exit 0");
+    EXPECT_FALSE(r.has("text 4 70 11 0 Transistor :")) << "no sheet after a failed read";
+    EXPECT_FALSE(r.has("text 319 370 11 0 Transistor niet in database gevonden..."));
 }
 
 } // namespace
