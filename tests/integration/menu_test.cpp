@@ -92,7 +92,7 @@ TEST(SelectionBar, ArrowsAndHotKeysMoveItOverTheItem) {
         {"<Left><Left><Enter>", 6, 1},
         {"P<Right>", 7, 1},
     };
-    for (const Adapter *a : {&VGA, &HER}) {
+    for (const Adapter *a : {&VGA, &EGA, &HER}) {
         for (const BarCase &c : cases) {
             TempDir dir;
             make_empty_book(dir);

@@ -258,6 +258,7 @@ TEST(StartUp, RunsItsStepsInOrderThenWaitsInTheMenu) {
         "text 10 399 14 2 KELMORA v2.25",                             // title strip
         "text 151 3 14 0 KELMORA v2.25  transistor database systeem", // notice
         "clear 0 0 639 299",                                          // notice removed
+        "line 0 0 86 0 14",                                           // the bar's image
         "text 28 3 15 0 Zoek",                                        // menu bar
         "text 552 3 15 0 Einde",
         "text 556 413 14 0 Huidig", // status panels
@@ -314,7 +315,9 @@ TEST(FileMessages, MissingDatabaseAfterTheNotice) {
     EXPECT_EQ(from_message(r), expected);
     EXPECT_LT(r.index_of("text 4 270 11 0                                 DRUK OP EEN TOETS"),
               r.index_of("clear 0 0 639 299"));
-    EXPECT_LT(r.index_of("clear 0 0 639 299"), r.index_of("text 319 370 11 0 File "));
+    EXPECT_LT(r.index_of("clear 0 0 639 299"), r.index_of("line 0 0 86 0 14"));
+    EXPECT_LT(r.index_of("line 0 0 86 0 14"), r.index_of("text 319 370 11 0 File "))
+        << "the bar's image is made before the file is opened";
     EXPECT_FALSE(r.has("text 28 3 15 0 Zoek")) << "the file is opened before the menu is drawn";
     EXPECT_EQ(r.exit_code, 0);
 }
