@@ -13,7 +13,6 @@ dir=${2:-}
 dir=$(mkdir -p "$dir" && cd "$dir" && pwd)
 
 filter_name=kelmora-texttops
-filter_path=/usr/lib/cups/filter/$filter_name
 # cups-pdf finds its settings only in /etc/cups/cups-pdf-NAME.conf, NAME the path of the
 # queue's URI, so NAME is made from the folder to keep two servers apart.
 pdf_name=kelmora-$(basename "$dir" | tr -c 'A-Za-z0-9_\n-' '_')
@@ -43,13 +42,20 @@ start() {
 
     mkdir -p "$dir"/{spool,spool/tmp,cache,state,log,ppd,pdf,pdf-spool}
     chmod 0755 "$dir"
-    # Filters must live in CUPS's own filter folder; written whole, then renamed, so that a
-    # server already using it never sees half a file.
-    install -m 0755 "$top/scripts/cups/$filter_name" "$filter_path.tmp.$$"
-    mv -f "$filter_path.tmp.$$" "$filter_path"
+    # The server's own program folder: CUPS's folders linked in, and a filter folder of
+    # links plus the test filter, so that nothing is installed into the system's folders.
+    mkdir -p "$dir/bin/filter"
+    for sub in backend cgi-bin daemon driver monitor notifier; do
+        if [ -e "/usr/lib/cups/$sub" ]; then ln -sfn "/usr/lib/cups/$sub" "$dir/bin/$sub"; fi
+    done
+    for f in /usr/lib/cups/filter/*; do
+        [ "$(basename "$f")" = "$filter_name" ] || ln -sf "$f" "$dir/bin/filter/"
+    done
+    install -m 0755 "$top/scripts/cups/$filter_name" "$dir/bin/filter/$filter_name"
 
     cat >"$dir/cups-files.conf" <<CONF
 ServerRoot $dir
+ServerBin $dir/bin
 RequestRoot $dir/spool
 CacheDir $dir/cache
 StateDir $dir/state

@@ -15,7 +15,10 @@ cleanup() { [ -n "$cups_dir" ] && "$top/scripts/cupsd.sh" stop "$cups_dir" || tr
 trap cleanup EXIT
 if [ "$(id -u)" -eq 0 ] && [ -x "$top/scripts/cupsd.sh" ]; then
   cups_dir=$(mktemp -d /tmp/kelmora-cups.XXXXXX)
-  eval "$("$top/scripts/cupsd.sh" start "$cups_dir")"
+  # Taken first, so that a server that fails to start fails the run (eval of an empty
+  # text would succeed and the CUPS tests would quietly skip).
+  cups_vars=$("$top/scripts/cupsd.sh" start "$cups_dir")
+  eval "$cups_vars"
 else
   echo "Not root: the CUPS tests will be skipped."
 fi
