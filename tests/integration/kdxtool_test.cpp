@@ -365,6 +365,44 @@ TEST(KdxtoolCheck, CleanFileAndDamagedCopies) {
     }
 }
 
+// The code prompt tries the typed code without its punctuation and spaces first: a key
+// whose letters and digits alone are another stored key is never reached by typing, nor
+// is a key with a character that no key gives. Both stay reachable as equivalents.
+TEST(KdxtoolCheck, KeysThatTypingCannotReach) {
+    work_dir dir;
+    dir.write("src.csv", header + "BC547,NPN,B1,,,,,,,,BC-547,*,NF\n"
+                                  "BC-547,NPN,B1,,,,,,,,*,*,NF\n"
+                                  "BC 548,NPN,B1,,,,,,,,*,*,NF\n"
+                                  "2N-3055,NPN,B1,,,,,,,,*,*,NF\n"
+                                  "B\xC3\xA9,NPN,B1,,,,,,,,*,*,NF\n");
+    ASSERT_EQ(run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("A.KDX")).exit_code, 0);
+    tool_result r = run_tool(dir, "check " + dir.file("A.KDX"));
+    EXPECT_EQ(r.exit_code, 1);
+    struct finding {
+        const char *key;
+        std::string expected; // empty: nothing reported for this key
+    } cases[] = {
+        {"BC-547", "\"BC-547    \": typing it finds \"BC547     \" first, it can never be found "
+                   "by typing"},
+        {"B\xC3\x89", "\"B\xC3\x89        \": key holds a character that cannot be typed, it can "
+                      "never be found by typing"},
+        {"BC547", ""},
+        {"BC 548", ""},  // found as typed
+        {"2N-3055", ""}, // "2N3055" is not stored: found as typed
+    };
+    for (const finding &c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string named = std::string("\"") + c.key;
+        if (c.expected.empty()) {
+            EXPECT_EQ(r.out.find(named + std::string(10 - std::string(c.key).size(), ' ') + "\": "),
+                      std::string::npos)
+                << r.out;
+        } else {
+            EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+        }
+    }
+}
+
 TEST(KdxtoolCheck, EquivalentsMissingFromTheSource) {
     work_dir dir;
     // The empty VV2 is stored as "*" and needs no record.

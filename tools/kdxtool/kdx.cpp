@@ -6,6 +6,8 @@
 #include "cp437.h"
 #include "csv.h"
 
+#include "db/search.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
@@ -302,6 +304,13 @@ std::vector<std::string> check_database(std::string_view bytes) {
         if (cp437_upper(key) != key)
             out.push_back(record_name(n, r) +
                           ": key holds lower-case letters, it can never be found");
+        // The line input takes only the characters 32 to 126.
+        if (std::any_of(key.begin(), key.end(), [](char c) {
+                return static_cast<uint8_t>(c) < 32 || static_cast<uint8_t>(c) > 126;
+            }))
+            out.push_back(record_name(n, r) +
+                          ": key holds a character that cannot be typed, it can never be found "
+                          "by typing");
         if (n > 0 && !is_filler(records[n - 1])) {
             int order = compare_text(key_text(records[n - 1]), key);
             if (order > 0)
@@ -317,6 +326,16 @@ std::vector<std::string> check_database(std::string_view bytes) {
     for (size_t n = 0; n < records.size(); ++n) {
         const raw_record &r = records[n];
         if (is_filler(r)) continue;
+        // The code prompt searches the typed code without its punctuation and spaces first
+        // (the key as typed comes second), so another record stored under that form is
+        // always found instead.
+        const std::string key = key_text(r);
+        STRING normalised(key);
+        FILTER_ZOEK(normalised);
+        while (normalised.length() < V_TOR) normalised += ' ';
+        if (normalised.str() != key && keys.count(normalised.str()))
+            out.push_back(record_name(n, r) + ": typing it finds " + in_quotes(normalised.str()) +
+                          " first, it can never be found by typing");
         for (int f : {FIELD_VV1, FIELD_VV2}) {
             std::string code = field_bytes(r, f, true);
             std::string bare = code.substr(0, code.find(' '));
