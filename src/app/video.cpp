@@ -57,7 +57,9 @@ static STRING READ_CONFIG() {
     ASSIGN(F, CONFIG_NAME);
     RESET(F);
     if (IORESULT() != 0) return S; // a directory of that name, or no permission
-    READLN(F, S);
+    // Stops once the text is full: a name for an endless source (a device) cannot keep
+    // the start-up reading for ever.
+    READ_TEXT(F, S);
     IORESULT();
     CLOSE(F);
     IORESULT();

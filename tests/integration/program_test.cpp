@@ -134,6 +134,18 @@ TEST(ConfigFile, ADirectoryOfThatNameChoosesNoAdapter) {
     expect_usage(r, USAGE_PLAIN);
 }
 
+TEST(ConfigFile, OnlyTheFirst255CharactersAreRead) {
+    // A name for an endless source of bytes without a line end: reading stops once the
+    // text is full, and those characters are no adapter.
+    TempDir dir;
+    std::filesystem::create_symlink("/dev/zero", dir.file("kelmora.cfg"));
+    RunOptions o;
+    o.cwd = dir.path();
+    o.timeout_s = 20;
+    const RunResult r = run_kelmora(o);
+    expect_usage(r, USAGE_PLAIN);
+}
+
 // ---- Registration failures ------------------------------------------------------------
 
 TEST(Registration, AFailingImageEndsTheRunInTextMode) {
