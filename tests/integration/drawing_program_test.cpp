@@ -68,6 +68,30 @@ TEST(DrawingInTheProgram, SameFileSamePixelsOnEveryAdapter) {
     }
 }
 
+TEST(DrawingInTheProgram, EachDrawingWindowOnEveryAdapter) {
+    // The search draws BC107's T1 into window 20, "1" BC547's T2 into window 21 and "2"
+    // BC237's T3 into window 22; each drawing writes its name at (5, 5) of the body, which
+    // starts 15 pixels below the window's top edge.
+    struct Case {
+        const char *adapter;
+        const char *in_20;
+        const char *in_21;
+        const char *in_22;
+    } cases[] = {
+        {"/VGA", "text 231 60 11 0 PKG-T1", "text 343 60 11 0 PKG-T2", "text 455 60 11 0 PKG-T3"},
+        {"/EGA", "text 231 52 11 0 PKG-T1", "text 343 52 11 0 PKG-T2", "text 455 52 11 0 PKG-T3"},
+        {"/HER", "text 231 52 15 0 PKG-T1", "text 351 52 15 0 PKG-T2", "text 471 52 15 0 PKG-T3"},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        make_book(dir);
+        const std::vector<std::string> events =
+            events_after(dir, "x", "ZBC107<Enter>12", {c.adapter});
+        EXPECT_TRUE(contains_in_order(events, {c.in_20, c.in_21, c.in_22}))
+            << c.adapter << testing::PrintToString(events);
+    }
+}
+
 TEST(DrawingInTheProgram, NoFileShowsTheNotPresentLines) {
     TempDir dir;
     make_book(dir);
