@@ -9,9 +9,14 @@
 #include <linux/lp.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
+
+// The character-device major of USB printers (/dev/usb/lp*).
+constexpr unsigned USB_PRINTER_MAJOR = 180;
 
 std::unique_ptr<PrinterTarget> installed;
 int status_override = -1;
@@ -92,9 +97,10 @@ class DevicePrinter final : public BufferedTarget {
         if (fd < 0) return PRN_NOT_READY;
         int raw = 0;
         uint8_t bios = PRN_READY;
-        // The port's status lines: nERROR (bit 3) and nACK (bit 6) are active low,
-        // which the BIOS turns into "I/O error" and "acknowledge" set when active.
-        if (::ioctl(fd, LPGETSTATUS, &raw) == 0) bios = static_cast<uint8_t>((raw & 0xF8) ^ 0x48);
+        struct stat st;
+        const bool usb =
+            ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == USB_PRINTER_MAJOR;
+        if (::ioctl(fd, LPGETSTATUS, &raw) == 0) bios = port_status_to_bios(raw, usb);
         ::close(fd);
         return bios;
     }
@@ -112,6 +118,15 @@ class DevicePrinter final : public BufferedTarget {
 };
 
 } // namespace
+
+uint8_t port_status_to_bios(int raw, bool usb) {
+    // A USB printer never reports busy (a write waits instead) nor an acknowledge, so it
+    // counts as not busy; without that, a ready USB printer would never print.
+    if (usb) return static_cast<uint8_t>(PRN_NOT_BUSY | (raw & 0x30) | (~raw & 0x08));
+    // The port's status lines: nERROR (bit 3) and nACK (bit 6) are active low, which the
+    // BIOS turns into "I/O error" and "acknowledge" set when active.
+    return static_cast<uint8_t>((raw & 0xF8) ^ 0x48);
+}
 
 std::unique_ptr<PrinterTarget> make_basic_printer_target(const std::string &spec) {
     if (spec.find('\0') != std::string::npos) return nullptr;

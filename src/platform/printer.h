@@ -31,6 +31,10 @@ class PrinterTarget {
 // specification it does not know (the CUPS targets live in their own library).
 std::unique_ptr<PrinterTarget> make_basic_printer_target(const std::string &spec);
 
+// The BIOS status byte for a printer device's LPGETSTATUS value: a parallel port's status
+// register, or the port status of a USB printer (USB true). Exposed for tests.
+uint8_t port_status_to_bios(int raw, bool usb);
+
 // Installs the target behind LST (the platform owns it); with none installed the
 // printer reports PRN_NOT_READY and swallows bytes.
 void set_printer_target(std::unique_ptr<PrinterTarget> target);

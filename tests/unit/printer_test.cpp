@@ -95,6 +95,32 @@ TEST_F(PrinterTest, OtherInterruptCallsChangeNothing) {
     EXPECT_EQ(r.BX, 7);
 }
 
+TEST(DeviceStatus, PortStatusToBiosStatus) {
+    // A parallel port reports its status register (busy inverted by the hardware, nACK and
+    // nERROR active low); a USB printer reports only paper empty, select and not-error,
+    // and makes a writer wait instead of reporting busy.
+    struct Case {
+        int raw;
+        bool usb;
+        uint8_t bios;
+    } cases[] = {
+        {0xD8, false, 0x90}, // not busy, no ack, selected, no error
+        {0x98, false, 0xD0}, // ... during an ack pulse
+        {0x58, false, 0x10}, // busy
+        {0xF8, false, 0xB0}, // out of paper
+        {0xD0, false, 0x98}, // error
+        {0xC8, false, 0x80}, // not selected
+        {0xDF, false, 0x90}, // the low bits are no status
+        {0x18, true, 0x90},  // ready
+        {0x38, true, 0xB0},  // out of paper
+        {0x10, true, 0x98},  // error
+        {0x08, true, 0x80},  // not selected
+        {0xFF, true, 0xB0},  // bits a USB printer does not report count for nothing
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(port_status_to_bios(c.raw, c.usb), c.bios) << std::hex << c.raw << " " << c.usb;
+}
+
 TEST_F(PrinterTest, FileTargetGetsEachJobWhenItEnds) {
     set_printer_target(make_basic_printer_target("file:" + dir.file("out.prn")));
     LST_WRITE("-----\r\n");
