@@ -403,6 +403,30 @@ TEST(KdxtoolCheck, KeysThatTypingCannotReach) {
     }
 }
 
+// Values are left-aligned, and the program cuts a measurement, the pin code and the
+// application codes at their first space: such a space loses the rest of the value on
+// screen. Spaces inside a code or a type are shown and searched as they stand.
+TEST(KdxtoolCheck, ValuesWithSpacesThatTheProgramCuts) {
+    work_dir dir;
+    dir.write("src.csv", header + "BC547,NPN,B1,\" 50\",45,6,0.1,0.5,110 220,2m,*,*,\" NF\"\n"
+                                  "BC 548,N P,B1,50,45,6,0.1,0.5,110,2m,BC 548,*,NF.RA\n"
+                                  "\" BC549\",NPN,B1,50,45,6,0.1,0.5,,,\" BC547\",*,NF\n");
+    ASSERT_EQ(run_tool(dir, "build " + dir.file("src.csv") + " " + dir.file("A.KDX")).exit_code, 0);
+    tool_result r = run_tool(dir, "check " + dir.file("A.KDX"));
+    EXPECT_EQ(r.exit_code, 1);
+    for (const char *expected : {
+             "\"BC547     \": VCB \" 50 \" holds a space, the program shows \"\"",
+             "\"BC547     \": HFE \"110 220 \" holds a space, the program shows \"110\"",
+             "\"BC547     \": USE \" NF              \" holds a space, the program shows \"\"",
+             "\" BC549    \": key begins with a space",
+             "\" BC549    \": VV1 \" BC547  \" begins with a space",
+         }) {
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+    }
+    // Nothing about BC 548: its code, type and equivalent keep their inner spaces.
+    EXPECT_EQ(r.out.find("\"BC 548    \": "), std::string::npos) << r.out;
+}
+
 TEST(KdxtoolCheck, EquivalentsMissingFromTheSource) {
     work_dir dir;
     // The empty VV2 is stored as "*" and needs no record.

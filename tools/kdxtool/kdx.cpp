@@ -304,6 +304,23 @@ std::vector<std::string> check_database(std::string_view bytes) {
         if (cp437_upper(key) != key)
             out.push_back(record_name(n, r) +
                           ": key holds lower-case letters, it can never be found");
+        // Values are left-aligned. The program cuts a measurement, the pin code and the
+        // application codes at their first space; the code, the type and the equivalents
+        // it shows and searches whole, so spaces inside those are kept as they are.
+        if (key[0] == ' ') out.push_back(record_name(n, r) + ": key begins with a space");
+        for (int f = 1; f < FIELD_COUNT; ++f) {
+            const std::string value = field_bytes(r, f, true);
+            const size_t end = value.find_last_not_of(' ');
+            if (end == std::string::npos) continue; // empty
+            const bool whole = f == 1 || f == FIELD_VV1 || f == FIELD_VV2;
+            const std::string name = std::string(FIELDS[f].name) + " " + in_quotes(value);
+            if (!whole && value.find(' ') < end)
+                out.push_back(record_name(n, r) + ": " + name +
+                              " holds a space, the program shows " +
+                              in_quotes(value.substr(0, value.find(' '))));
+            else if (whole && value[0] == ' ')
+                out.push_back(record_name(n, r) + ": " + name + " begins with a space");
+        }
         // The line input takes only the characters 32 to 126.
         if (std::any_of(key.begin(), key.end(), [](char c) {
                 return static_cast<uint8_t>(c) < 32 || static_cast<uint8_t>(c) > 126;
