@@ -55,7 +55,7 @@ template <int N> struct STR {
         int n = length();
         size_t room = static_cast<size_t>(N - n);
         size_t take = s.size() < room ? s.size() : room;
-        std::memcpy(CH + n, s.data(), take);
+        if (take > 0) std::memmove(CH + n, s.data(), take);
         LEN = static_cast<uint8_t>(n + static_cast<int>(take));
         return *this;
     }
@@ -68,9 +68,11 @@ template <int N> struct STR {
     }
 
   private:
+    // The source may be a part of this very text (S := a piece of S), so the bytes are
+    // moved, not copied; an empty view may carry no pointer at all.
     void assign(std::string_view s) {
         size_t take = s.size() < static_cast<size_t>(N) ? s.size() : static_cast<size_t>(N);
-        std::memcpy(CH, s.data(), take);
+        if (take > 0) std::memmove(CH, s.data(), take);
         LEN = static_cast<uint8_t>(take);
     }
 };
@@ -91,7 +93,9 @@ inline int compare_text(std::string_view a, std::string_view b) {
 template <int N, int M> bool operator==(const STR<N> &a, const STR<M> &b) {
     return a.view() == b.view();
 }
-template <int N> bool operator==(const STR<N> &a, std::string_view b) { return a.view() == b; }
+template <int N> bool operator==(const STR<N> &a, std::string_view b) {
+    return a.view() == b;
+}
 template <int N> bool operator==(const STR<N> &a, const char *b) {
     return a.view() == std::string_view(b);
 }
