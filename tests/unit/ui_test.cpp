@@ -284,6 +284,24 @@ TEST(LineInput, KeepsAtMost255Characters) {
     EXPECT_EQ(S.str(), std::string(255, 'Q'));
 }
 
+// Kept: past the window's right edge the characters are stored but clipped away, while the
+// 9 x 11 erase box is not limited to the window and clears the screen cells it covers.
+TEST(LineInput, EraseBoxPastTheWindowEdgeClearsOutsideIt) {
+    InProcess run(VGA);
+    fill_screen(4);
+    USEWINDOW(1); // (0, 350)-(266, 390); the first line at y 370
+    run.keys(std::string(34, 'm') + "\r");
+    STRING S;
+    READLN_IN(S);
+    EXPECT_EQ(S.str(), std::string(34, 'M'));
+    // Characters 34 and the cursor after them stand at x 268 and 276, right of the frame.
+    EXPECT_EQ(lit(268, 370, 284, 380), 0) << "boxes cleared outside the window";
+    EXPECT_EQ(pixel(285, 375), 4) << "right of the last box";
+    EXPECT_EQ(pixel(270, 381), 4) << "below the boxes";
+    EXPECT_EQ(pixel(270, 369), 4) << "above the boxes";
+    EXPECT_EQ(pixel(267, 366), 4) << "right of the frame, above the input line";
+}
+
 // Typing on past the screen's right edge: the erase box no longer fits the screen, and
 // must then clear nothing rather than the window's whole body.
 TEST(LineInput, TypingPastTheScreenEdgeKeepsThePrompt) {
