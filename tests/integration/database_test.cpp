@@ -205,27 +205,35 @@ TEST(DatabaseSearch, EscOrEmptyLineSearchesNothing) {
 }
 
 // A file that becomes shorter while the program runs: the start-up accepted it, and the
-// first read of the search comes back short. That is "Fout in de file TORREN.KDX", three
-// beeps, 5 seconds, and the end of the run with exit code 0, instead of a sheet made of
-// whatever the read left behind. The file is cut by the run itself, at a point the key
-// script fixes: a screenshot is written through PATH.tmp, and with that name hard-linked
-// to TORREN.KDX, taking the shot at the menu empties the open database file and fills it
+// first read of the next lookup comes back short. That is "Fout in de file TORREN.KDX",
+// three beeps, 5 seconds, and the end of the run with exit code 0, instead of a sheet
+// made of whatever the read left behind. The file is cut by the run itself, at a point
+// the key script fixes: a screenshot is written through PATH.tmp, and with that name
+// hard-linked to TORREN.KDX, taking the shot empties the open database file and fills it
 // with the much shorter picture.
-TEST(DatabaseSearch, FileCutShortAfterStartUpEndsTheRun) {
+struct CutShortCase {
+    const char *name;
+    std::string keys;
+    std::string before; // drawn before the failed read
+    std::string never;  // what the lookup would have drawn
+};
+
+void expect_cut_short_ends_the_run(const CutShortCase &c) {
+    SCOPED_TRACE(c.name);
     TempDir dir;
     build_database(dir, kTable);
     ASSERT_EQ(::link(dir.file("TORREN.KDX").c_str(), dir.file("cut.png.tmp").c_str()), 0);
-    RunResult r = run_in(dir, " <shot cut.png>Zbc547b<Enter>E");
+    RunResult r = run_in(dir, c.keys);
     ASSERT_LT(std::filesystem::file_size(dir.file("TORREN.KDX")), 2450000u)
         << "the shot did not cut the database file short";
 
-    // The file was accepted, its count shown, before the search.
+    // The file was accepted, its count shown, before the lookup.
     const int count = r.index_of("text 468 441 3 0 24500");
     ASSERT_GE(count, 0);
-    const int prompt = r.index_of("text 4 370 11 0 Transistorkode : ", count);
-    ASSERT_GT(prompt, count);
-    const int msg = r.index_of("text 319 370 11 0 Fout in de file ", prompt);
-    ASSERT_GT(msg, prompt);
+    const int before = r.index_of(c.before, count);
+    ASSERT_GT(before, count);
+    const int msg = r.index_of("text 319 370 11 0 Fout in de file ", before);
+    ASSERT_GT(msg, before);
     EXPECT_EQ(r.index_of("text 447 370 11 0 TORREN.KDX", msg), msg + 1);
     EXPECT_EQ(r.count("beep 400 75"), 3u);
     EXPECT_GT(r.index_of("beep 400 75", msg), msg);
@@ -233,8 +241,18 @@ TEST(DatabaseSearch, FileCutShortAfterStartUpEndsTheRun) {
     EXPECT_EQ(r.exit_code, 0);
     ASSERT_FALSE(r.trace.empty());
     EXPECT_EQ(r.trace.back(), "exit 0");
-    EXPECT_FALSE(r.has("text 4 70 11 0 Transistor :")) << "no sheet after a failed read";
+    EXPECT_FALSE(r.has(c.never)) << "nothing shown after a failed read";
     EXPECT_FALSE(r.has("text 319 370 11 0 Transistor niet in database gevonden..."));
+}
+
+TEST(DatabaseSearch, FileCutShortAfterStartUpEndsTheRun) {
+    const CutShortCase cases[] = {
+        {"the search", " <shot cut.png>Zbc547b<Enter>E",
+         "text 4 370 11 0 Transistorkode : ", "text 4 70 11 0 Transistor :"},
+        {"the first equivalent", " Zbc547b<Enter><shot cut.png>1E", "text 100 200 11 0 BC237B  ",
+         "text 53 43 14 0 1e Equivalent"},
+    };
+    for (const CutShortCase &c : cases) expect_cut_short_ends_the_run(c);
 }
 
 } // namespace
