@@ -128,12 +128,12 @@ uint8_t port_status_to_bios(int raw, bool usb) {
     return static_cast<uint8_t>((raw & 0xF8) ^ 0x48);
 }
 
-std::unique_ptr<PrinterTarget> make_basic_printer_target(const std::string &spec) {
-    if (spec.find('\0') != std::string::npos) return nullptr;
-    if (spec == "none") return std::make_unique<NoPrinter>();
-    if (spec.rfind("file:", 0) == 0 && spec.size() > 5)
-        return std::make_unique<FilePrinter>(spec.substr(5));
-    if (spec.rfind("/dev/", 0) == 0) return std::make_unique<DevicePrinter>(spec);
+std::unique_ptr<PrinterTarget> make_basic_printer_target(const std::string &setting) {
+    if (setting.find('\0') != std::string::npos) return nullptr;
+    if (setting == "none") return std::make_unique<NoPrinter>();
+    if (setting.rfind("file:", 0) == 0 && setting.size() > 5)
+        return std::make_unique<FilePrinter>(setting.substr(5));
+    if (setting.rfind("/dev/", 0) == 0) return std::make_unique<DevicePrinter>(setting);
     return nullptr;
 }
 

@@ -14,8 +14,8 @@ constexpr uint8_t PRN_SELECTED = 0x10;
 constexpr uint8_t PRN_OUT_OF_PAPER = 0x20;
 constexpr uint8_t PRN_ACKNOWLEDGE = 0x40;
 constexpr uint8_t PRN_NOT_BUSY = 0x80;
-constexpr uint8_t PRN_READY = PRN_NOT_BUSY | PRN_SELECTED;  // 0x90
-constexpr uint8_t PRN_NOT_READY = PRN_IO_ERROR;             // 0x08
+constexpr uint8_t PRN_READY = PRN_NOT_BUSY | PRN_SELECTED; // 0x90
+constexpr uint8_t PRN_NOT_READY = PRN_IO_ERROR;            // 0x08
 
 // Where printed bytes go. `write` collects the bytes of one print job; `end_job` hands
 // them to the printer as one job.
@@ -28,8 +28,8 @@ class PrinterTarget {
 };
 
 // Targets the core provides: `file:PATH`, a `/dev/` device, `none`. Returns null for a
-// specification it does not know (the CUPS targets live in their own library).
-std::unique_ptr<PrinterTarget> make_basic_printer_target(const std::string &spec);
+// setting it does not know (the CUPS targets live in their own library).
+std::unique_ptr<PrinterTarget> make_basic_printer_target(const std::string &setting);
 
 // The BIOS status byte for a printer device's LPGETSTATUS value: a parallel port's status
 // register, or the port status of a USB printer (USB true). Exposed for tests.

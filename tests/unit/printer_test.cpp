@@ -32,7 +32,7 @@ class PrinterTest : public ::testing::Test {
 TEST_F(PrinterTest, StatusPerTarget) {
     ::mkdir(dir.file("folder").c_str(), 0755);
     struct Case {
-        std::string spec;
+        std::string setting;
         int override_status;
         uint8_t status;
     } cases[] = {
@@ -48,12 +48,12 @@ TEST_F(PrinterTest, StatusPerTarget) {
         {"file:" + dir.file("out.prn"), 0x00, 0x00},
     };
     for (const Case &c : cases) {
-        auto target = make_basic_printer_target(c.spec);
-        ASSERT_TRUE(target) << c.spec;
+        auto target = make_basic_printer_target(c.setting);
+        ASSERT_TRUE(target) << c.setting;
         set_printer_target(std::move(target));
         set_printer_status_override(c.override_status);
-        EXPECT_EQ(bios_status(), c.status) << c.spec << " override " << c.override_status;
-        EXPECT_EQ(printer_status(), c.status) << c.spec;
+        EXPECT_EQ(bios_status(), c.status) << c.setting << " override " << c.override_status;
+        EXPECT_EQ(printer_status(), c.status) << c.setting;
     }
     // Asking a file target for its status does not create the file.
     EXPECT_FALSE(dir.exists("out.prn"));
@@ -141,9 +141,9 @@ TEST_F(PrinterTest, FileTargetGetsEachJobWhenItEnds) {
 }
 
 TEST_F(PrinterTest, UnknownSpecsAreNotBasicTargets) {
-    for (const char *spec : {"", "cups", "cups:Q", "cups-raw", "cups-raw:Q", "file:", "lpt1",
-                             "/tmp/x", "None", "dev/null"})
-        EXPECT_FALSE(make_basic_printer_target(spec)) << spec;
+    for (const char *setting : {"", "cups", "cups:Q", "cups-raw", "cups-raw:Q", "file:", "lpt1",
+                                "/tmp/x", "None", "dev/null"})
+        EXPECT_FALSE(make_basic_printer_target(setting)) << setting;
     // Without a target, printing swallows the bytes.
     LST_WRITE("lost");
     LST_FLUSH();
