@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 const std::string BEEP = "beep 400 75";
@@ -139,6 +141,16 @@ TEST(ConfigFile, OnlyTheFirst255CharactersAreRead) {
     // text is full, and those characters are no adapter.
     TempDir dir;
     std::filesystem::create_symlink("/dev/zero", dir.file("kelmora.cfg"));
+    RunOptions o;
+    o.cwd = dir.path();
+    o.timeout_s = 20;
+    const RunResult r = run_kelmora(o);
+    expect_usage(r, USAGE_PLAIN);
+}
+
+TEST(ConfigFile, APipeOfThatNameWithoutAWriterReadsAsEmpty) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("kelmora.cfg").c_str(), 0600), 0);
     RunOptions o;
     o.cwd = dir.path();
     o.timeout_s = 20;
