@@ -92,6 +92,25 @@ TEST(DrawingInTheProgram, EachDrawingWindowOnEveryAdapter) {
     }
 }
 
+TEST(DrawingInTheProgram, DrawingIsClippedAtTheWindowBody) {
+    // A line across, a line down and a circle that all reach beyond window 20's body
+    // (226..326, 55..125 on VGA): what lies outside it stays background up to the
+    // neighbours, the record window ending at x 210 and window 21 beginning at 338.
+    TempDir dir;
+    make_book(dir);
+    dir.write("T1.ddf", "01\r\n-50 35 200 35\r\n01\r\n50 -50 50 200\r\n02\r\n50 35 60\r\n#\r\n");
+    const RunResult r = run_in(dir, "xZBC107<Enter>");
+    ASSERT_EQ(r.exit_code, 3);
+    const Screen s = read_screen(r.screenshot_path);
+    EXPECT_EQ(s.at(276, 90), 11) << "the line across, inside the body";
+    EXPECT_EQ(s.at(226, 90), 11);
+    EXPECT_EQ(s.at(326, 90), 11);
+    EXPECT_FALSE(any_of_colour(s, 211, 90, 225, 90, 11)) << "left of the body";
+    EXPECT_FALSE(any_of_colour(s, 327, 90, 337, 90, 11)) << "right of the body";
+    EXPECT_FALSE(any_of_colour(s, 260, 126, 290, 159, 11)) << "below the body";
+    EXPECT_FALSE(any_of_colour(s, 327, 30, 337, 159, 11)) << "the circle right of the body";
+}
+
 TEST(DrawingInTheProgram, NoFileShowsTheNotPresentLines) {
     TempDir dir;
     make_book(dir);
