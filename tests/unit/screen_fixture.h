@@ -37,6 +37,7 @@ class ScreenTest : public ::testing::Test {
     void TearDown() override {
         trace_open("/dev/null"); // the folder and its trace go with the test
         std::filesystem::current_path(old_cwd_);
+        set_backend(nullptr); // the backend goes with the test too
     }
 
     // Trace lines from event number FROM on.
