@@ -103,6 +103,39 @@ TEST(PrintedSheet, StatusDecidesWhetherThePagePrints) {
     }
 }
 
+TEST(PrintedSheet, OnlyTheMessageWindowChangesOnScreen) {
+    // Printing draws nothing; a printer that is not ready shows the message in window 7
+    // (315, 350, 639, 390 on VGA), three beeps, 3000 ms, and clears that window again.
+    for (const char *status : {"0x90", "0x10"}) {
+        TempDir dir;
+        make_book(dir);
+        const std::vector<std::string> events = events_after(
+            dir, "xZBC107<Enter>", "P", {"/VGA"},
+            {{"KELMORA_PRINTER", "file:page.prn"}, {"KELMORA_PRINTER_STATUS", status}});
+        ASSERT_FALSE(events.empty()) << status;
+        EXPECT_EQ(events.back(), "exit 3") << status;
+        if (std::string(status) == "0x90") {
+            EXPECT_EQ(events, std::vector<std::string>{"exit 3"});
+            continue;
+        }
+        const int text = index_in(events, "text 319 370 11 0 Printer niet gereed...");
+        const int clear = index_in(events, "clear 315 350 639 390");
+        ASSERT_GE(text, 0);
+        EXPECT_GT(clear, text);
+        EXPECT_EQ(count_in(events, "beep 400 75"), 3u);
+        EXPECT_LT(index_in(events, "delay 3000"), clear);
+        for (const std::string &e : events) {
+            std::istringstream in(e);
+            std::string kind;
+            int x = 0, y = 0;
+            in >> kind >> x >> y;
+            if (kind == "line" || kind == "text" || kind == "clear") {
+                EXPECT_TRUE(x >= 315 && x <= 639 && y >= 350 && y <= 390) << e;
+            }
+        }
+    }
+}
+
 TEST(PrintedSheet, UnsetPrinterWithoutCupsIsNotReady) {
     // KELMORA_PRINTER unset and no CUPS server to ask: no printer, so nothing prints.
     TempDir dir;
