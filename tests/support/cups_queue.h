@@ -49,14 +49,13 @@ template <class F> bool eventually(F cond) {
 
 // A capture queue of the test's own, so that tests running side by side (and the ones
 // that stop or reject their queue) never share one: every job lands in `out` unchanged.
-// PPD, when given, is the queue's driver instead of the pass-through one.
 class CaptureQueue {
   public:
-    explicit CaptureQueue(const std::string &tag, const std::string &ppd = "")
+    explicit CaptureQueue(const std::string &tag)
         : name_("kt-" + tag + "-" + std::to_string(::getpid())) {
         int rc = -1;
         sh("lpadmin -p " + name_ + " -E -v file://" + out() + " -P " +
-               (ppd.empty() ? cups_env("KELMORA_CUPS_DIR") + "/capture.ppd" : ppd),
+               cups_env("KELMORA_CUPS_DIR") + "/capture.ppd",
            &rc);
         ok_ = rc == 0;
     }

@@ -1,7 +1,6 @@
 // The CUPS printer targets: which settings they take, the status byte for a queue's state,
-// and, against the private CUPS server of scripts/cupsd.sh, the page reaching a queue (raw
-// byte for byte, text without the line end after its form feed), a PDF with its text, and
-// stopped or rejecting queues.
+// and, against the private CUPS server of scripts/cupsd.sh, the page reaching a queue
+// byte for byte (text and raw), a PDF with its text, and stopped or rejecting queues.
 
 #include "platform/cups/cups_printer.h"
 
@@ -27,10 +26,6 @@ namespace {
 // byte outside ASCII (codepage 437 "micro").
 const std::string PAGE = "-----\r\n     Kelmora   v2.25  TRANSISTOR DATASHEET\r\n"
                          "     Hfe         : 110     \xE6\r\n-----\r\n\f\r\n";
-
-// A text job carries the page without the line end after its form feed (CUPS's text
-// filter would start a blank second sheet for it); a raw job carries it unchanged.
-const std::string TEXT_JOB = PAGE.substr(0, PAGE.size() - 2);
 
 TEST(CupsSettings, WhichSettingsMakeACupsTarget) {
     struct Case {
@@ -97,7 +92,7 @@ class CupsServer : public ::testing::Test {
     }
 };
 
-TEST_F(CupsServer, PageReachesTheQueueAsTextAndRaw) {
+TEST_F(CupsServer, PageReachesTheQueueByteForByte) {
     for (const char *kind : {"cups", "cups-raw"}) {
         CaptureQueue queue(kind);
         ASSERT_TRUE(queue.ok());
@@ -106,7 +101,7 @@ TEST_F(CupsServer, PageReachesTheQueueAsTextAndRaw) {
         EXPECT_EQ(target->status(), 0x90) << kind;
         print(*target, PAGE);
         ASSERT_TRUE(eventually([&] { return !queue.jobs("completed").empty(); })) << kind;
-        EXPECT_EQ(slurp(queue.out()), kind == std::string("cups") ? TEXT_JOB : PAGE) << kind;
+        EXPECT_EQ(slurp(queue.out()), PAGE) << kind;
         EXPECT_EQ(queue.jobs("completed").find('\n'), queue.jobs("completed").size() - 1)
             << kind << ": exactly one job";
     }
@@ -131,7 +126,7 @@ TEST_F(CupsServer, UnsetMeansTheDefaultDestination) {
     ASSERT_TRUE(target);
     ASSERT_TRUE(eventually([&] { return target->status() == 0x90; }));
     print(*target, PAGE);
-    EXPECT_TRUE(eventually([&] { return slurp(out) == TEXT_JOB; })) << slurp(out);
+    EXPECT_TRUE(eventually([&] { return slurp(out) == PAGE; })) << slurp(out);
 }
 
 TEST_F(CupsServer, UnknownQueueIsNotReadyAndGetsNothing) {

@@ -35,16 +35,6 @@ class Destination {
     cups_dest_t *dest_;
 };
 
-// What a text job sends of PAGE: all of it, except line ends that follow its last form
-// feed. On a line printer they only move the paper of the next sheet, but CUPS's text
-// filter starts a new sheet for them, so the one-page datasheet would come out as two.
-std::string_view text_job(std::string_view page) {
-    size_t end = page.size();
-    while (end > 0 && (page[end - 1] == '\r' || page[end - 1] == '\n')) --end;
-    if (end > 0 && end < page.size() && page[end - 1] == '\f') return page.substr(0, end);
-    return page;
-}
-
 class CupsTarget : public PrinterTarget {
   public:
     // An empty queue means the default destination, looked up each time, so that a
@@ -83,9 +73,7 @@ class CupsTarget : public PrinterTarget {
             cupsCancelJob2(http, name.c_str(), job_id, 0);
             return;
         }
-        const std::string_view bytes = raw_ ? std::string_view(page) : text_job(page);
-        bool written =
-            cupsWriteRequestData(http, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+        bool written = cupsWriteRequestData(http, page.data(), page.size()) == HTTP_STATUS_CONTINUE;
         // Any successful status counts, also "ok, but attributes ignored or substituted".
         bool finished = cupsFinishDocument(http, name.c_str()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
         if (!written || !finished) cupsCancelJob2(http, name.c_str(), job_id, 0);

@@ -14,8 +14,7 @@
 //                           asked or a job is sent; with none the printer is not ready
 //                           (0x08) and nothing is sent
 //   "cups", "cups:QUEUE"    the default or the named queue (an empty QUEUE is the
-//                           default); each job is text/plain, without the line ends
-//                           after the page's last form feed
+//                           default); each job is text/plain
 //   "cups-raw[:QUEUE]"      the same, but each job is raw (bytes reach the device unchanged)
 // Status: idle and accepting jobs 0x90; processing 0x10 (busy); stopped, not accepting,
 // unknown or unreachable 0x08. A job that CUPS refuses is dropped without a report, as
