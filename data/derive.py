@@ -118,12 +118,13 @@ def main():
                "source": f["source"]}
         s = sheet.get(code)
         if s:
-            for field, col in (("VCB", "vcb"), ("VCE", "vce"), ("VEB", "veb"),
-                               ("ICM", "icm"), ("PTOT", "ptot"), ("HFE", "hfe"),
-                               ("HFEB", "hfeb"), ("VV1", "vv1"), ("VV2", "vv2")):
+            values = (("VCB", "vcb"), ("VCE", "vce"), ("VEB", "veb"), ("ICM", "icm"),
+                      ("PTOT", "ptot"), ("HFE", "hfe"), ("HFEB", "hfeb"))
+            for field, col in values + (("VV1", "vv1"), ("VV2", "vv2")):
                 if s[col]:
                     row[field] = s[col]
-            if f["source"] != "datasheet":
+            # A row that only names curated equivalents takes no value from a datasheet.
+            if f["source"] != "datasheet" and any(s[col] for _, col in values):
                 row["source"] += "+datasheet"
                 if s["description"]:  # words the source's description lacks
                     row["USE"] = use_codes(f["description"] + ", " + s["description"])

@@ -167,6 +167,11 @@ TEST(Databook, EveryRecordHasTypeValuesAndEquivalentsThatResolve) {
             const std::string &vv = v[static_cast<size_t>(f)];
             EXPECT_TRUE(vv == "*" || records.count(vv)) << code << ": equivalent " << vv;
             EXPECT_NE(vv, code) << code << " names itself";
+            // Curated or by rule, a substitute has the original's polarity.
+            if (records.count(vv)) {
+                EXPECT_EQ(records.at(vv)[1], v[1])
+                    << code << ": equivalent " << vv << " is a " << records.at(vv)[1];
+            }
         }
         EXPECT_FALSE(v[12].empty()) << code << " has an empty USE";
     }
@@ -225,6 +230,10 @@ const lookup_case lookups[] = {
     {{"IRF540", "NMF", "22", "100", "100", "20", "28", "150", "-", "-", "IRF540N", "IRF3710"}},
     {{"TIP41C", "NPN", "21", "100", "100", "5", "6", "65", "30", "0.3", "BD243C", ""}},
     {{"BC548", "NPN", "91", "30", "30", "5", "0.1", "0.5", "110", "0.002", "BC547", "BC238"}},
+    {{"BC337", "NPN", "91", "50", "45", "5", "0.8", "0.625", "100", "0.1", "BC637", "BC639"}},
+    {{"2N2222", "NPN", "18", "60", "30", "5", "0.8", "0.5", "100", "0.15", "2N2222A", "2N2219A"}},
+    {{"2N7000", "NMF", "97", "60", "60", "20", "0.2", "0.4", "-", "-", "BS170", "2N7002"}},
+    {{"TIP122", "NPN", "21", "100", "100", "5", "5", "65", "1000", "3", "TIP102", "BDW93C"}},
 };
 
 TEST(Databook, WellKnownTypesShowCompleteSheetsEquivalentsAndDrawings) {
