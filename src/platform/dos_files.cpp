@@ -4,6 +4,8 @@
 
 #include "platform/dos.h"
 
+#include "platform/fd_io.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -74,19 +76,6 @@ int open_for_reading(const STRING &name) {
         return -1;
     }
     return fd;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    const char *p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // ---- Text file reading: one byte of look-ahead over the buffer ----------------------

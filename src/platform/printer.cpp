@@ -4,6 +4,8 @@
 
 #include "platform/printer.h"
 
+#include "platform/fd_io.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -20,19 +22,6 @@ constexpr unsigned USB_PRINTER_MAJOR = 180;
 
 std::unique_ptr<PrinterTarget> installed;
 int status_override = -1;
-
-bool write_all(int fd, std::string_view bytes) {
-    const char *p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 class NoPrinter final : public PrinterTarget {
   public:
